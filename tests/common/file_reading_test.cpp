@@ -1,4 +1,5 @@
 // The shared reader of whole files: only a regular file is read, and nothing waits.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include "common/errors.h"
 #include "common/text_encoding.h"
 #include "support/fifos_in_place.h"
+#include "support/system_reason.h"
 
 TEST(ReadFileBytes, ReadsOnlyRegularFiles) {
   QTemporaryDir dir;
@@ -24,11 +26,12 @@ TEST(ReadFileBytes, ReadsOnlyRegularFiles) {
   ASSERT_TRUE(QDir().mkdir(dir.filePath("folder")));
   FifosInPlace fifo({dir.filePath("fifo")});
   ASSERT_TRUE(fifo.Made());
+  // The program's own reasons, or "" where the system gives it.
   const struct {
     QString path;
     QString reason;
   } refused[] = {
-      {dir.filePath("missing"), "No such file or directory"},
+      {dir.filePath("missing"), ""},
       {dir.filePath("folder"), "It is a folder."},
       {dir.filePath("fifo"), "It is not a regular file."},
       {"/dev/null", "It is not a regular file."},  // a device
@@ -39,7 +42,11 @@ TEST(ReadFileBytes, ReadsOnlyRegularFiles) {
       ReadFileBytes(c.path);
       ADD_FAILURE() << "read";
     } catch (const EInOutError& e) {
-      EXPECT_EQ(e.Text(), "Cannot open file \"" + c.path + "\". " + c.reason);
+      const QString words = "Cannot open file \"" + c.path + "\".";
+      if (c.reason.isEmpty())
+        EXPECT_THAT(e.Text(), ThenTheSystemsReason(words));
+      else
+        EXPECT_EQ(e.Text(), words + " " + c.reason);
     }
   }
   EXPECT_FALSE(fifo.Freed());

@@ -1,4 +1,5 @@
 // The shared writer of whole files: a file is replaced whole or not at all.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include "common/errors.h"
 #include "common/text_encoding.h"
 #include "support/file_faults.h"
+#include "support/system_reason.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST(WriteTextLines, AWriteStoppedPartWayLeavesTheEarlierFileWhole) {
         WriteTextLines(path, lines);
         ADD_FAILURE() << "no error";
       } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Text(), "Cannot write file \"" + path + "\". File too large");
+        EXPECT_THAT(e.Text(), ThenTheSystemsReason("Cannot write file \"" + path + "\"."));
       }
     }
     EXPECT_EQ(Read(path), earlier);

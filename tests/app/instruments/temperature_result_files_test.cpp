@@ -13,6 +13,7 @@
 #include "instruments/temperature_test.h"
 #include "app/support/program_fixture.h"
 #include "support/file_faults.h"
+#include "support/system_reason.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(TemperatureResultFiles, AFileThatDoesNotFitLeavesTheEarlierOneWhole) {
       FileSizeLimit limit(40);  // each file is longer: its title line alone is
       told = ErrorOf(c.write);
     }
-    EXPECT_EQ(told, "Cannot write file \"" + Path(c.file) + "\". File too large");
+    EXPECT_THAT(told, ThenTheSystemsReason("Cannot write file \"" + Path(c.file) + "\"."));
     EXPECT_EQ(ReadFile(c.file), earlier);
     EXPECT_EQ(FilesWritten(), before);  // no temporary file, no fallback
     EXPECT_EQ(QDir(Path("TEMP")).entryList(QDir::Files | QDir::Hidden).size(), c.file == raw ? 1 : 0);
@@ -98,7 +99,7 @@ TEST_F(TemperatureResultFiles, ASummaryThatDoesNotFitAtTheEndOfARun) {
     FileSizeLimit limit(static_cast<rlim_t>(room));
     told = ErrorOf([this] { tmp->TTestClick(); });
   }
-  EXPECT_EQ(told, "Cannot write file \"" + Path("MxTEMPA.CSV") + "\". File too large");
+  EXPECT_THAT(told, ThenTheSystemsReason("Cannot write file \"" + Path("MxTEMPA.CSV") + "\"."));
   EXPECT_EQ(ReadFile("MxTEMPA.CSV"), "an earlier whole summary\r\n");
   EXPECT_EQ(ReadFile("MxTEMPFOVER.CSV").size(), snapshot);
   EXPECT_FALSE(tmp->FileB.IsOpen());

@@ -2,6 +2,7 @@
 // the real controls (a key in an edit, a click, a menu item): each ends at its handler
 // with the message the application's handler would show, the controls the handler
 // locked come back, and nothing reaches the event dispatch.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include "shell/main_panel.h"
 #include "shell/memory_view.h"
 #include "support/last_guard.h"
+#include "support/system_reason.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST_F(HandlerErrors, EndAtTheirHandlerWithTheMessageAndTheControlsBack) {
     const char* what;
     std::function<void()> arrange;
     std::function<void()> raise;  // through the control
-    QString message;
+    ::testing::Matcher<QString> message;
     std::function<std::vector<bool>()> controls;  // the handler locks them while it runs
     std::function<bool()> idle = [] { return true; };
   };
@@ -61,14 +63,14 @@ TEST_F(HandlerErrors, EndAtTheirHandlerWithTheMessageAndTheControlsBack) {
   TTMP* tmp = prog->TMP;
   const Case cases[] = {
       {"generator frequency 0 and Enter", [] {}, [&] { Enter(Find<QLineEdit>(gen, "T_FREQ"), "0"); },
-       "Floating point division by zero", [&] { return Enabled(gen, {"T_FREQ", "Button1"}); }},
+       QString("Floating point division by zero"), [&] { return Enabled(gen, {"T_FREQ", "Button1"}); }},
       {"body-fat Impedance Test with I = 0",
        [&] {
          ScriptReadings(sim.board, CalculateReadings());
          Find<QPushButton>(fat, "btnCalculate")->click();
          ScriptReadings(sim.board, RunReadings(4, [](int, int) { return IQ{0, 5}; }));
        },
-       [&] { Find<QPushButton>(fat, "btnImpedanceTest")->click(); }, "Floating point division by zero",
+       [&] { Find<QPushButton>(fat, "btnImpedanceTest")->click(); }, QString("Floating point division by zero"),
        [&] {
          return Enabled(fat, {"btnImpedanceTest", "btnCalculate", "btnAutoTest", "cbChannels", "scanTimer", "rbTime",
                               "edtAddr0"});
@@ -79,7 +81,7 @@ TEST_F(HandlerErrors, EndAtTheirHandlerWithTheMessageAndTheControlsBack) {
          anx->cbEKG->setChecked(true);
          anx->edtFactor->setText("fast");
        },
-       [&] { anx->CatchADC->click(); }, "'fast' is not a valid integer value",
+       [&] { anx->CatchADC->click(); }, QString("'fast' is not a valid integer value"),
        [&] { return Enabled(anx, {"SaveData", "ShowChart", "ChangeADI", "cbEKG", "NPointIndex", "TXScale", "CatchADC"}); },
        [&] { return anx->st.CaptureIdle && !prog->G.LiveChartFlag; }},
       {"oscillator trim without a clock range",
@@ -87,18 +89,19 @@ TEST_F(HandlerErrors, EndAtTheirHandlerWithTheMessageAndTheControlsBack) {
          Click("WaveGen");  // the firmware name enables the trim
          for (QString& t : prog->G.ClockTexts) t.clear();
        },
-       [&] { Find<QPushButton>(gen, "VodCorrection")->click(); }, "'' is not a valid integer value",
+       [&] { Find<QPushButton>(gen, "VodCorrection")->click(); }, QString("'' is not a valid integer value"),
        [&] { return Enabled(gen, {"VodCorrection", "edtActualClk"}); }},
       {"temperature steps from a start that is no number",
        [&] {
          tmp->ETempCount->setText("3");
          tmp->ETMPBG->setText("cold");
        },
-       [&] { tmp->TMPCNTSET->click(); }, "'cold' is not a valid floating point value",
+       [&] { tmp->TMPCNTSET->click(); }, QString("'cold' is not a valid floating point value"),
        [&] { return Enabled(tmp, {"TMPCNTSET", "ETMPBG", "TBg", "TTest"}); }},
       {"memory view Load RAM of a file that cannot be read",
        [&] { sim.dialogs.openAnswers << Path("missing.ram"); },
-       [&] { prog->Mx_RAM->findChild<QAction*>("LoadRam")->trigger(); }, "Cannot open file \"" + Path("missing.ram") + "\". No such file or directory",
+       [&] { prog->Mx_RAM->findChild<QAction*>("LoadRam")->trigger(); },
+       ThenTheSystemsReason("Cannot open file \"" + Path("missing.ram") + "\"."),
        [&] { return Enabled(prog->Mx_RAM, {"SGD"}); }},
   };
   for (const Case& c : cases) {
@@ -109,7 +112,7 @@ TEST_F(HandlerErrors, EndAtTheirHandlerWithTheMessageAndTheControlsBack) {
     const std::vector<bool> before = c.controls();
     c.raise();
     ASSERT_EQ(sim.dialogs.messages.size(), 1);
-    EXPECT_EQ(sim.dialogs.messages[0].text, c.message);
+    EXPECT_THAT(sim.dialogs.messages[0].text, c.message);
     EXPECT_EQ(sim.dialogs.messages[0].caption, QCoreApplication::applicationName());
     EXPECT_EQ(sim.dialogs.messages[0].buttons, MB_OK);
     EXPECT_EQ(c.controls(), before);
