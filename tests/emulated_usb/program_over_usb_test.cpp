@@ -1,7 +1,6 @@
 // The whole program on boards emulated below libusb and hidapi: the real USB code
 // finds them, the simulated firmware and chip answer.
 #include <gtest/gtest.h>
-#include <umockdev.h>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -21,7 +20,6 @@ using Kind = EmulatedBoards::Kind;
 class EmulatedProgram : public ProgramTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(umockdev_in_mock_environment()) << "the emulated boards need umockdev-wrapper";
     ProgramTest::SetUp();
     usb = std::make_unique<RealUsbServices>();
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <hidapi.h>
 #include <libusb.h>
-#include <umockdev.h>
 
 #include <cstring>
 #include <memory>
@@ -35,7 +34,6 @@ using Kind = EmulatedBoards::Kind;
 class RealUsb : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(umockdev_in_mock_environment()) << "the emulated boards need umockdev-wrapper";
     board.recordPackets = true;
     usb = std::make_unique<RealUsbServices>();
   }
