@@ -3,7 +3,10 @@
 // result files.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +36,7 @@
 #include "shell/main_panel.h"
 #include "app/support/program_fixture.h"
 #include "support/board_faults.h"
+#include "support/decimal_comma_locale.h"
 
 namespace {
 
@@ -64,6 +68,15 @@ protected:
   void AlternatingStream() {
     sim.board.samplesPerPoll = 11;
     sim.board.streamSource = [](uint64_t n) { return static_cast<int32_t>(AdcWord(n % 2 ? 104 : 100)); };
+  }
+
+  // The result file of AlternatingStream's capture: its figures (mean 102, deviation 2,
+  // peak-to-peak 4 at 23 bits, 2.4 V and gain 1), then the samples.
+  static QByteArray AlternatingCaptureFile() {
+    QByteArray adc = "ADC DATA,Average,VPP(nV),RMS Noise(nV),Enob,VPP(Count),RMS Noise(Count),Noise Free\r\n"
+                     "104.00,102.00,2288.82,1144.41,22.00,4.00,2.00,21.00\r\n";
+    for (int i = 1; i < 64; ++i) adc += i % 2 ? "100.00\r\n" : "104.00\r\n";
+    return adc;
   }
 
   QStringList Figures() const {
@@ -631,9 +644,7 @@ TEST_F(AnalysisWindow, CsvFilesOfAnAdcAndAnIqCapture) {
             (QStringList{"x.CSV", "y.csv"}));
   EXPECT_TRUE(r.promptOverwrite);
   EXPECT_TRUE(r.defaultExt.isEmpty());
-  QByteArray adc = "ADC DATA,Average,VPP(nV),RMS Noise(nV),Enob,VPP(Count),RMS Noise(Count),Noise Free\r\n"
-                   "104.00,102.00,2288.82,1144.41,22.00,4.00,2.00,21.00\r\n";
-  for (int i = 1; i < 64; ++i) adc += i % 2 ? "100.00\r\n" : "104.00\r\n";
+  const QByteArray adc = AlternatingCaptureFile();
   EXPECT_EQ(ReadFile("run1.csv").toStdString(), adc.toStdString());
 
   // Cancel writes nothing.
@@ -661,6 +672,31 @@ TEST_F(AnalysisWindow, CsvFilesOfAnAdcAndAnIqCapture) {
       ",10,,-4,,ADQ,-5.00,1144.41,572.20,23.00,2.00,1.00,22.00\r\n";
   for (int p = 3; p < 32; ++p) iq += p % 2 ? ",11,,-6\r\n" : ",10,,-4\r\n";
   EXPECT_EQ(ReadFile("iq").toStdString(), iq.toStdString());  // written as typed, no extension added
+}
+
+// Under a language that writes a decimal comma, the figures on screen and in the file
+// keep the decimal point.
+TEST_F(AnalysisWindow, FiguresAndTheirFileKeepTheDecimalPointInADecimalCommaLanguage) {
+  AlternatingStream();
+  sim.dialogs.saveAnswers = {Path("run1.csv")};
+  {
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Made()) << "the system has no " << DecimalCommaLocale::kName
+                              << " locale: scripts/install-deps makes it";
+    // The language is in force for Qt, the C library and the C++ streams.
+    ASSERT_EQ(QLocale().toString(0.5), "0,5");
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    std::ostringstream text;
+    text.imbue(std::locale());
+    text << 0.5;
+    ASSERT_EQ(text.str(), "0,5");
+
+    w->CatchADC->click();
+    w->SaveData->click();
+  }
+  EXPECT_EQ(Figures(), (QStringList{"22.00", "21.00", "102.00", "2288.82", "1144.41"}));
+  EXPECT_EQ(w->TXVRMS->text(), "102.02");
+  EXPECT_EQ(ReadFile("run1.csv"), AlternatingCaptureFile());
 }
 
 TEST_F(AnalysisWindow, HiddenTemperatureCaptureUsesStreamModeTwo) {
