@@ -34,7 +34,6 @@ public:
   // The shown grid: row count including the label row.
   void SetShape(int rowCount, Labels labels);
   int RowCount() const { return rows_; }
-  Labels LabelStyle() const { return labels_; }
 
   // Positions outside 0..MaxPositions-1 are ignored.
   void Clear(int first, int count);

@@ -59,13 +59,7 @@ void TWaveChart::SetPoints(const QVector<double>& x, const QVector<double>& y) {
   replot();
 }
 
-void TWaveChart::ClearPoints() {
-  series_->data()->clear();
-  replot();
-}
-
 int TWaveChart::PointCount() const { return series_->dataCount(); }
-double TWaveChart::PointX(int i) const { return series_->data()->at(i)->key; }
 double TWaveChart::PointY(int i) const { return series_->data()->at(i)->value; }
 
 void TWaveChart::SetAxisFormat(AxisFormat format) {

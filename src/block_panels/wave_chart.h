@@ -15,9 +15,7 @@ public:
 
   // Replaces the series by the points and fits the axes to them.
   void SetPoints(const QVector<double>& x, const QVector<double>& y);
-  void ClearPoints();
   int PointCount() const;
-  double PointX(int i) const;
   double PointY(int i) const;
 
   void SetAxisFormat(AxisFormat format);

@@ -56,7 +56,6 @@ public:
 
   // The cell under the last mouse press, (-1, -1) before any.
   QPoint MouseCell() const { return mouseCell_; }
-  void SetMouseCell(int col, int row) { mouseCell_ = QPoint(col, row); }
   // A cell's bottom-left corner in screen coordinates.
   QPoint CellBottomLeft(int col, int row) const;
   // Redraws every cell.

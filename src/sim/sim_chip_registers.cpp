@@ -3,6 +3,12 @@
 #include "sim/sim_board.h"
 
 namespace {
+struct SimRegister {
+  uint16_t address;
+  uint8_t mask;   // implemented bits
+  uint8_t reset;  // value after power-on
+};
+
 // From the register map of the MX7406. Power-on: the generator's divider 2^6 (0Dh bits
 // 3:1) and period 125 samples (0Eh DGRP 124) on the 8 MHz clock (3Eh bits 6:5 = 2), so
 // it runs at 1 kHz; the oscillator trim at its centre 40h; the ADC's inputs AI0 against
@@ -26,8 +32,6 @@ constexpr SimRegister kRegisters[] = {
 
 bool IsRam(int address) { return (address >= 0x80 && address < 0x100) || (address >= 0x180 && address < 0x200); }
 }  // namespace
-
-std::span<const SimRegister> Mx7406Registers() { return kRegisters; }
 
 uint8_t Mx7406Mask(int address) {
   if (IsRam(address)) return 0xFF;

@@ -5,18 +5,8 @@
 // name implements no bit.
 
 #include <cstdint>
-#include <span>
 
 class SimChip;
-
-struct SimRegister {
-  uint16_t address;
-  uint8_t mask;   // implemented bits
-  uint8_t reset;  // value after power-on
-};
-
-// The registers 00h..7Fh (the RAM banks implement every bit and start at 0).
-std::span<const SimRegister> Mx7406Registers();
 
 // Implemented bits of a shadow-style address 0..1FFh.
 uint8_t Mx7406Mask(int address);

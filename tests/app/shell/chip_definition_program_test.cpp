@@ -17,7 +17,6 @@
 #include "block_panels/dac_panel.h"
 #include "block_panels/opamp_panel.h"
 #include "impedance/iq_test_window.h"
-#include "kit/plain_controls.h"
 #include "link/field_table.h"
 #include "link/mx_up.h"
 #include "shell/main_panel.h"
@@ -208,7 +207,9 @@ TEST_F(ChipDefinitionProgram, ShippedFieldsAgreeWithTheFixedAddresses) {
 TEST_F(ChipDefinitionProgram, ShippedPanelsGetTheirPositionsAndCovers) {
   StartProgram();
   TADCForm* adc = prog->ADCForm;
-  EXPECT_EQ(Items(adc->In1p.combo), PlainControls::Codes(4));
+  QStringList codes;  // "0000" .. "1111"
+  for (int i = 0; i < 16; ++i) codes << QString::number(i, 2).rightJustified(4, '0');
+  EXPECT_EQ(Items(adc->In1p.combo), codes);
   EXPECT_FALSE(Enabled(adc, "IN1P1101on"));  // position 13 is "-"
   EXPECT_TRUE(Enabled(adc, "IN1P1111off"));
   EXPECT_EQ(Find<QLabel>(adc, "LINP15")->text(), "OPO2");
