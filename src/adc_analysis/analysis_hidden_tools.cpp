@@ -25,10 +25,12 @@
 // ---- interleaved ADC and temperature capture ----
 
 void TAnxADC::BADCClick() {
-  if (!st.CaptureIdle) {
+  if (!st.CaptureIdle && P.Jobs.RunsFor(this)) {
     st.CaptureIdle = true;  // the running capture sees the stop after its next poll
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, BADC->text(), [this] { st.CaptureIdle = true; });
+  if (!job) return;
   SetLocked(true, false);
   auto unlock = qScopeGuard([this] { SetLocked(false, false); });
   CatchACDCOMSH(EREFV->text());
@@ -84,7 +86,11 @@ void TAnxADC::PreViewCom() {
   if (running) {
     Timer1->stop();
     ADCPanel->hide();
+    previewJob_.Release();
   } else {
+    // The preview asks the board until the next click: a job of its own meanwhile.
+    previewJob_ = P.Jobs.Start(this, (PreviewMode == 0 ? PreViewADC : ExtADC)->text(), [this] { PreViewCom(); });
+    if (!previewJob_) return;
     Timer1->start();
     ADCPanel->show();
     ADCPanel->raise();
@@ -110,6 +116,8 @@ void TAnxADC::BCALValClick() {
 // ---- ADC presets ----
 
 void TAnxADC::ComFunChange() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Restore ADC");
+  if (!job) return;
   const int i = ComFun->currentIndex();
   RestoreAdcPreset(*P.Mx_UP, i == 0 ? AdcPresetScale : i == 1 ? AdcPresetDmm : nullptr);
   // The register-driven windows but the body-fat panel.

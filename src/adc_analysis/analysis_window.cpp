@@ -477,6 +477,7 @@ void TAnxADC::FormCreate() {
 
 void TAnxADC::FormClose() {
   Timer1->stop();
+  previewJob_.Release();
   ADCPanel->hide();
   for (QWidget* w : {static_cast<QWidget*>(BADC), static_cast<QWidget*>(ShowChart), static_cast<QWidget*>(CatchADC)})
     w->setEnabled(true);
@@ -579,13 +580,16 @@ void TAnxADC::SetLocked(bool locked, bool fullList) {
 }
 
 void TAnxADC::CatchADCClick() {
-  P.Status(2, QString());
-  if (!st.CaptureIdle) {
+  if (!st.CaptureIdle && P.Jobs.RunsFor(this)) {
     // A stop request: the running capture sees it after its next poll. It sets no
     // capture flag, so the running capture and the next one decode as they should.
+    P.Status(2, QString());
     st.CaptureIdle = true;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, CatchADC->text(), [this] { st.CaptureIdle = true; });
+  if (!job) return;
+  P.Status(2, QString());
   st.AdcCaptureFlag = true;
   {
     SetLocked(true, true);
@@ -601,10 +605,12 @@ void TAnxADC::CatchADCClick() {
 }
 
 void TAnxADC::BFlashRDClick() {
-  if (!st.CaptureIdle) {
+  if (!st.CaptureIdle && P.Jobs.RunsFor(this)) {
     st.CaptureIdle = true;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, BFlashRD->text(), [this] { st.CaptureIdle = true; });
+  if (!job) return;
   st.TempCaptureFlag = true;
   SetLocked(true, false);
   ScopeExit unlock([this] {

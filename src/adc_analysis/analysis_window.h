@@ -15,6 +15,7 @@
 #include "adc_analysis/chart_series.h"
 #include "adc_analysis/noise_figures.h"
 #include "kit/form.h"
+#include "kit/job_gate.h"
 #include "link/chip_definition_listener.h"
 
 class QCheckBox;
@@ -287,4 +288,6 @@ private:
   bool layoutIq_ = false;  // the mode whose layout the window shows
   // When the grid last showed the running capture's values.
   int64_t gridShownUs_ = 0;
+  // The single-value preview's job, held from its start to its stop.
+  JobGate::Hold previewJob_;
 };

@@ -281,6 +281,9 @@ void Program::Start() { MainPanel->FormActivate(); }
 void Program::Close() {
   if (closing_) return;
   closing_ = true;
+  // The close may come from inside a running job's message handling: the job is
+  // asked to stop as its Stop button would, and ends once the close returns to it.
+  Jobs.StopRunning();
   Attempt([this] { MainPanel->FormClose(); });
   Attempt([this] { MainPanel->RestoreWin1->FormCloseHook(); });
 }

@@ -157,7 +157,9 @@ void ProgramWindow::closeEvent(QCloseEvent* e) {
 
 void ProgramWindow::USBScanClick() {
   if (P.G.Channels[0].LinkKind == LinkKindUsb) P.Mx_UP->USBConnect();
-  if (P.Option->AutoLoad) P.WaveGenForm->AutoLoad();
+  if (!P.Option->AutoLoad) return;
+  // The auto-load writes the chip: not inside another job.
+  if (const JobGate::Hold job = P.Jobs.Start(this, "USB Scan")) P.WaveGenForm->AutoLoad();
 }
 
 void ProgramWindow::USBClient() {
@@ -195,8 +197,14 @@ void ProgramWindow::RegistClick() {
   OpenPanel(P.TMP, 8);
 }
 
-// The File menu's step-table commands of the temperature test.
+// The File menu's step-table commands of the temperature test. A download rewrites
+// the tables a run reads: not while a job runs.
 void ProgramWindow::FileItemClick(const QString& item) {
+  JobGate::Hold job;
+  if (item.startsWith("Download", Qt::CaseInsensitive)) {
+    job = P.Jobs.Start(this, MenuItem(item)->text());
+    if (!job) return;
+  }
   if (item == "SaveFluke1") P.FLUKE->SaveFluke();
   else if (item == "SavePower1") P.FPower->SavePower();
   else if (item == "SaveReg1") P.TMP->SaveReg();

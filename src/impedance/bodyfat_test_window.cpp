@@ -542,6 +542,8 @@ void TbodyFatForm::SetFrequencyText(const QString& text) { edtFreq->setText(text
 // ---- runs ---------------------------------------------------------------------------
 
 void TbodyFatForm::btnCalculateClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Body fat " + btnCalculate->text());
+  if (!job) return;
   bool calibrated = false;
   {
     const ScopeExit refresh = RefreshChainOnExit(*P.Mx_UP);
@@ -568,7 +570,9 @@ void TbodyFatForm::btnImpedanceTestClick() {
     s.TestIdle = true;  // the run ends after its current sample
     return;
   }
-  if (!s.AutoIdle) return;  // no impedance run inside the automatic test
+  // No impedance run inside the automatic test or another job.
+  const JobGate::Hold job = P.Jobs.Start(this, btnImpedanceTest->text(), [&s] { s.TestIdle = true; });
+  if (!job) return;
   BodyFatOutcome out;
   {
     // The windows show the shadow the run left once the window is unlocked.
@@ -588,7 +592,8 @@ void TbodyFatForm::btnAutoTestClick() {
     s.AutoIdle = true;  // the test ends after its current sample
     return;
   }
-  if (!s.TestIdle) return;
+  const JobGate::Hold job = P.Jobs.Start(this, btnAutoTest->text(), [&s] { s.AutoIdle = true; });
+  if (!job) return;
   BodyFatOutcome out;
   {
     const ScopeExit refresh = RefreshChainOnExit(*P.Mx_UP);

@@ -608,6 +608,8 @@ void TIQForm::SetCalculateLocked(bool locked) {
 }
 
 void TIQForm::PcalculateClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, "I/Q Test " + Pcalculate->text());
+  if (!job) return;
   bool done = false;
   try {
     if (SimplePanelShown()) rbACMode->setChecked(true);

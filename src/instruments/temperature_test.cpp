@@ -533,6 +533,8 @@ void TTMP::TBgClick() {
     Running = false;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, TBg->text(), [this] { Running = false; });
+  if (!job) return;
   // The 150-degree rule can leave no step: nothing to set the chamber to.
   if (RefuseWithoutSteps()) return;
   RunLock lock(*this);
@@ -570,6 +572,8 @@ void TTMP::TTestClick() {
     Running = false;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, TTest->text(), [this] { Running = false; });
+  if (!job) return;
   if (RefuseWithoutSteps()) return;  // no step 1 to record the measurement at
   RunLock lock(*this);  // also gives the step count back
   TempCount = 1;

@@ -252,6 +252,8 @@ void TMainPanel::SaveREGClick() {
 }
 
 void TMainPanel::LoadREGClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Load REG");
+  if (!job) return;
   QString path = P.dialogs().OpenFileName(this, FileDialogRequest::ForExtension("reg"));
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   const QStringList lines = ReadTextLines(path);
@@ -261,6 +263,8 @@ void TMainPanel::LoadREGClick() {
 }
 
 void TMainPanel::LoadVI52R7718Click() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Load Data(VI52R7718)");
+  if (!job) return;
   Clock& clock = P.clock();
   auto shortWait = [&] { Delay(clock, 0.01 / 86400.0); };
   auto longWait = [&] { Delay(clock, 0.1 / 86400.0); };
