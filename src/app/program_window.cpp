@@ -156,10 +156,11 @@ void ProgramWindow::closeEvent(QCloseEvent* e) {
 }
 
 void ProgramWindow::USBScanClick() {
+  // The scan opens the link afresh and may load files into the chip: not under a job.
+  const JobGate::Hold job = P.Jobs.Start(this, "USB Scan");
+  if (!job) return;
   if (P.G.Channels[0].LinkKind == LinkKindUsb) P.Mx_UP->USBConnect();
-  if (!P.Option->AutoLoad) return;
-  // The auto-load writes the chip: not inside another job.
-  if (const JobGate::Hold job = P.Jobs.Start(this, "USB Scan")) P.WaveGenForm->AutoLoad();
+  if (P.Option->AutoLoad) P.WaveGenForm->AutoLoad();
 }
 
 void ProgramWindow::USBClient() {
