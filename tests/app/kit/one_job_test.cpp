@@ -102,6 +102,22 @@ Running ImpedanceTest() {
           }};
 }
 
+// The I/Q test's DC "Calculate", which has no Stop; the click comes during its stream
+// averages.
+Running DcCalculate() {
+  return {"I/Q DC Calculate", "I/Q Test Calculate is running: wait for it to end",
+          [](Session& s) {
+            s.Menu("Menu_ReadChip");
+            s.prog->IQForm->rbDCMode->setChecked(true);
+          },
+          [](Session& s) { s.prog->IQForm->Pcalculate->click(); }, [](Session& s) { return s.sim.board.streaming; },
+          [](Session& s) {
+            QStringList r;
+            for (const char* e : {"edtDCResd", "edtADC1", "edtDCGain"}) r << s.Text(s.prog->IQForm, e);
+            return r;
+          }};
+}
+
 // ---- the second jobs ------------------------------------------------------------------
 
 struct Second {
@@ -171,6 +187,7 @@ std::vector<Case> Cases() {
       {ImpedanceTest(), LoadReg()},
       // The analysis window's captures and tools, the switched channel test.
       {capTest, ClickOf("Catch ADC", [](Session& s) { return s.prog->AnxADC->CatchADC; })},
+      {DcCalculate(), ClickOf("Catch ADC", [](Session& s) { return s.prog->AnxADC->CatchADC; })},
       {capTest, ClickOf("Ca. Temp", [](Session& s) { return Analysis(s, "BFlashRD"); })},
       {capTest, ClickOf("ADC-Temp", [](Session& s) { return Analysis(s, "BADC"); })},
       {capTest, Toggle("Int.  ADC", [](Session& s) { return Analysis(s, "PreViewADC"); },
