@@ -156,11 +156,11 @@ void ProgramWindow::closeEvent(QCloseEvent* e) {
 }
 
 void ProgramWindow::USBScanClick() {
-  // The scan opens the link afresh and may load files into the chip: not under a job.
-  const JobGate::Hold job = P.Jobs.Start(this, "USB Scan");
-  if (!job) return;
+  // The connect stays open, as the link's watchdog's does: a board plugged in again
+  // during a run is taken back. The auto-load writes the chip: not under a job.
   if (P.G.Channels[0].LinkKind == LinkKindUsb) P.Mx_UP->USBConnect();
-  if (P.Option->AutoLoad) P.WaveGenForm->AutoLoad();
+  if (!P.Option->AutoLoad) return;
+  if (const JobGate::Hold job = P.Jobs.Start(this, "USB Scan auto-load")) P.WaveGenForm->AutoLoad();
 }
 
 void ProgramWindow::USBClient() {

@@ -129,6 +129,8 @@ struct Second {
   std::function<bool(Session&)> started = {};
   // Ends a job that runs until the next click.
   std::function<void(Session&)> finish = {};
+  // Packets of a part of the click that is no job and goes on while a job runs.
+  std::function<bool(const Bytes&)> notOfTheJob = {};
 };
 
 QPushButton* Iq(Session& s, const char* name) { return s.Button(s.prog->IQForm, name); }
@@ -164,6 +166,12 @@ Second Download(const char* name, const char* item, TStepGrid* (*grid)(Session&)
   return MenuItem(
       name, item, [grid](Session& s) { grid(s)->SetCells(1, 1, ""); },
       [grid](Session& s) { return !grid(s)->Cells(1, 1).isEmpty(); });
+}
+
+// A click whose connect to the board (its firmware commands) is no job.
+Second WithConnect(Second second) {
+  second.notOfTheJob = [](const Bytes& p) { return !p.empty() && p[0] == 0xF9; };
+  return second;
 }
 
 struct Case {
@@ -257,8 +265,10 @@ std::vector<Case> Cases() {
                   },
                   [](Session& s) { return s.prog->Mx_UP->GetReg(0x90, 0) == s.mark; }}},
       {catchAdc, MenuItem("Load Data(VI52R7718)", "LoadVI52R7718")},
-      {catchAdc, MenuItem(
-                     "USB Scan", "USBScan",
+      // The connect goes on, as the watchdog's does (firmware commands alone); the
+      // auto-load of "Config/Reg.reg" is the job.
+      {catchAdc, WithConnect(MenuItem(
+                     "USB Scan auto-load", "USBScan",
                      [](Session& s) {
                        QFile inc(s.Path("Include/MX7406.INC"));
                        ASSERT_TRUE(inc.open(QIODevice::Append));
@@ -267,7 +277,7 @@ std::vector<Case> Cases() {
                        s.prog->Option->GetSELUP();
                        s.Write("Config/Reg.reg", kRegisterFile);
                      },
-                     [](Session& s) { return s.sim.board.chip.Peek(0x0D) == 0; })},
+                     [](Session& s) { return s.sim.board.chip.Peek(0x0D) == 0; }))},
   };
 }
 
@@ -307,7 +317,12 @@ TEST_P(OneJob, AnotherJobIsRefusedAndStartsOnceTheFirstHasEnded) {
   ASSERT_TRUE(RunWith(both, c.running, &c.second));
   EXPECT_EQ(both.Messages(), QStringList{c.running.refusal});
   EXPECT_EQ(c.running.results(both), results);
-  EXPECT_EQ(both.Sent(), alone.Sent());
+  auto jobPackets = [&](const Session& s) {
+    std::vector<Bytes> sent = s.Sent();
+    if (c.second.notOfTheJob) std::erase_if(sent, c.second.notOfTheJob);
+    return sent;
+  };
+  EXPECT_EQ(jobPackets(both), jobPackets(alone));
   EXPECT_EQ(both.Shadow(), alone.Shadow());
   if (c.second.started) {
     EXPECT_FALSE(c.second.started(both));
