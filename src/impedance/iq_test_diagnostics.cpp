@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "common/errors.h"
-#include "common/scope_exit.h"
 #include "common/figure_text.h"
+#include "common/scope_exit.h"
 #include "impedance/impedance_math.h"
 #include "impedance/iq_diagnostics.h"
 #include "impedance/iq_test_looks.h"
