@@ -20,6 +20,7 @@
 #include "common/capture_texts.h"
 #include "common/errors.h"
 #include "common/handler_guard.h"
+#include "common/number_text.h"
 #include "common/scope_exit.h"
 #include "common/settings_reader.h"
 #include "common/text_encoding.h"
@@ -447,6 +448,9 @@ BodyFatSettings TbodyFatForm::SettingsFromControls() const {
   s.ScanIndex = scanTimer->currentIndex();
   s.ChannelsIndex = cbChannels->currentIndex();
   s.Table = TableFromControls();
+  // An address edit emptied and not yet left stands for the column's address.
+  for (int k = 0; k < BodyFatColumns; ++k)
+    if (s.Table.Addr[k].isEmpty()) s.Table.Addr[k] = AddressInUse(k);
   return s;
 }
 
@@ -502,10 +506,15 @@ bool TbodyFatForm::FilterEvent(QObject* watched, QEvent* event) {
 }
 
 void TbodyFatForm::edtAddrExit(int k) {
+  // An emptied address changes nothing: the column keeps its address and shows it.
   if (edtAddr[k]->text().isEmpty())
-    edtAddr[k]->setText("00");
+    edtAddr[k]->setText(AddressInUse(k));
   else
     State().ColumnAddr[k] = TableHex(edtAddr[k]->text());
+}
+
+QString TbodyFatForm::AddressInUse(int k) const {
+  return IntToHexW(static_cast<uint16_t>(State().ColumnAddr[k]), 2);
 }
 
 void TbodyFatForm::edtFileExit() {

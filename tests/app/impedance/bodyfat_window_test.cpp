@@ -267,14 +267,14 @@ TEST_F(BodyFatWindow, TableTakesHexadecimalKeysAndChannelRowsFollowTheCount) {
   Leave(value);
   EXPECT_EQ(value->text(), "00");
 
-  // An address left empty becomes "00" and keeps the column's address.
+  // An address left empty keeps the column's address and shows it again.
   QLineEdit* addr = Edit("edtAddr4");
   addr->setText("3c");
   Leave(addr);
   EXPECT_EQ(S().ColumnAddr[4], 0x3C);
   addr->clear();
   Leave(addr);
-  EXPECT_EQ(addr->text(), "00");
+  EXPECT_EQ(addr->text(), "3C");
   EXPECT_EQ(S().ColumnAddr[4], 0x3C);
 
   Choose("cbChannels", 4);
@@ -290,6 +290,37 @@ TEST_F(BodyFatWindow, TableTakesHexadecimalKeysAndChannelRowsFollowTheCount) {
   EXPECT_FALSE(Find<QLabel>(form, "lab4")->isHidden());
   EXPECT_FALSE(Edit("edtIMP_5")->isHidden());
   EXPECT_TRUE(Edit("edtIMP_6")->isHidden());
+}
+
+// An address edit emptied, then left or not before the program closes: the column
+// keeps writing its register, and the settings file (line 6 + 4 for column 4) keeps
+// it over the restart.
+TEST_F(BodyFatWindow, AnEmptiedAddressKeepsItsRegisterOverARestart) {
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "not left");
+    Open();
+    FillTable();
+    QLineEdit* addr = Edit("edtAddr4");
+    addr->setText("3c");
+    Leave(addr);
+    addr->clear();
+    if (left) {
+      Leave(addr);
+      EXPECT_EQ(addr->text(), "3C");
+    }
+    StopProgram();
+    EXPECT_EQ(ReadFile("bodyFatFormSet.txt").split('\n').value(6 + 4 - 1), "3C\r");
+
+    Open();
+    EXPECT_EQ(Text("edtAddr4"), "3C");
+    EXPECT_EQ(S().ColumnAddr[4], 0x3C);
+    sim.board.ClearLog();
+    Calculate();
+    using W = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Writes(), (W{{0x20, 0x01}, {0x21, 0x02}, {0x22, 0x03}, {0x23, 0x04}, {0x3C, 0x05}, {0x25, 0x06}}));
+    EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+    StopProgram();
+  }
 }
 
 // ---- calibration and impedance runs --------------------------------------------------
