@@ -33,6 +33,8 @@ namespace {
 
 const char kAutoTestWarningCaption[] = "warnning";
 const char kWarningCaption[] = "warning";
+const char kNoProgress[] = "1 file 0 Data";
+const char kStoppedText[] = " stopped before it completed: the logs hold the Data taken so far";
 
 
 // Disables controls for the length of a run and enables them again on every way out.
@@ -294,7 +296,7 @@ QWidget* TbodyFatForm::BuildCommands() {
   btnImpedanceTest->setEnabled(false);
   connect(btnCalculate, &QPushButton::clicked, this, GuardedSlot(P, this, &TbodyFatForm::btnCalculateClick));
   connect(btnImpedanceTest, &QPushButton::clicked, this, GuardedSlot(P, this, &TbodyFatForm::btnImpedanceTestClick));
-  Label13 = NamedLabel("Label13", "1 file 0 Data", w);
+  Label13 = NamedLabel("Label13", kNoProgress, w);
   v->addWidget(btnCalculate);
   v->addWidget(btnImpedanceTest);
   v->addWidget(Label13);
@@ -347,6 +349,14 @@ public:
     f_.edtDUT[channel]->setText(t.DutPhase);
   }
   void ShowProgress(const QString& text) override { f_.Label13->setText(text); }
+  void ClearResults() override {
+    ShowReadouts(f_.Readout[1], {}, {}, {}, {});
+    for (int n = 1; n <= BodyFatMaxChannels; ++n) {
+      f_.edtIMP[n]->clear();
+      f_.edtDUT[n]->clear();
+    }
+    f_.Label13->setText(kNoProgress);
+  }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
 
 private:
@@ -589,6 +599,7 @@ void TbodyFatForm::btnImpedanceTestClick() {
     out = RunImpedanceTest(Context(host), RunInputs());
   }
   if (out.End == BodyFatEnd::ConversionFailed) Warning(kReadError, kWarningCaption);
+  if (out.End == BodyFatEnd::Stopped) StoppedNotice("Impedance Test");
 }
 
 void TbodyFatForm::btnAutoTestClick() {
@@ -619,9 +630,14 @@ void TbodyFatForm::btnAutoTestClick() {
     case BodyFatEnd::NoPairs: Warning("Error,Ram file 0", kAutoTestWarningCaption); break;
     case BodyFatEnd::ConversionFailed: Warning(kReadError, kWarningCaption); break;
     case BodyFatEnd::FileMissing: Warning("Error," + out.MissingFile + " not found", kWarningCaption); break;
-    case BodyFatEnd::Finished:
-    case BodyFatEnd::Stopped: break;
+    case BodyFatEnd::Stopped: StoppedNotice("Auto Test"); break;
+    case BodyFatEnd::Finished: break;
   }
+}
+
+void TbodyFatForm::StoppedNotice(const QString& job) {
+  // At the program's exit the stop is the user's own close: no box holds it up.
+  if (!P.Closing()) Warning(job + kStoppedText, kWarningCaption);
 }
 
 void TbodyFatForm::Warning(const QString& text, const QString& caption) {
