@@ -476,6 +476,9 @@ void TIQForm::ApplySettings(const IQFormSettings& s) {
     case 2: rbACManualStop->setChecked(true); break;
     default: break;
   }
+  // A combined mode runs its AC phase to a limit: its click hid "Continuous Read" and
+  // moved the choice to "Measuring Amount", and the limit line read after it keeps it.
+  if (rbACManualStop->isHidden() && rbACManualStop->isChecked()) rbACAmount->setChecked(true);
   SetListIndex(cbACTime, s.AcTime);
   SetListIndex(cbACTime2, s.AcTime);
   SetListIndex(cbACAmount, s.AcAmount);
