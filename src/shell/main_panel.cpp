@@ -231,7 +231,7 @@ void TMainPanel::Menu_ReadChipClick() { Menu_ReadRAMClick(); }
 void TMainPanel::Menu_ReadRAMClick() {
   const bool complete = ReadChipIntoShadow(*P.Mx_UP);
   if (complete) P.G.ReadDone = true;
-  P.Refresh(ReadChipViews);
+  P.Refresh(RefreshViews::All());
   if (!complete) P.dialogs().MessageBox(this, kReadChipFail, kWarningCaption, MB_OK);
 }
 
