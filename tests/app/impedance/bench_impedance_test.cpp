@@ -87,6 +87,25 @@ TEST_F(BenchIQ, DcCalibrationAndRunGiveBackTheLeadsAndTheStrip) {
   EXPECT_NEAR(Number("edtDCOhm"), 4700, 3);
 }
 
+// An input beyond the ADC's range clips its readings: the DC calibration is refused,
+// the one in force stays, and the strip reads with it once the input is back.
+TEST_F(BenchIQ, DcCalibrationOfClippedReadingsIsRefused) {
+  Ready("rbDCMode");
+  const char* shown[] = {"edtDCResd", "edtADC1", "edtDCGain"};
+  QStringList before;
+  for (const char* f : shown) before << Text(f);
+  sim.bench.frontEnd.senseOhms = 50000;  // 1.2 V x 50 k / 5,122 ohm at x1/4: 2.9 V, over 2.4 V
+  w->Pcalculate->click();
+  EXPECT_EQ(Messages(), QStringList{QCoreApplication::applicationName() + ": ADC reading at full scale"});
+  QStringList after;
+  for (const char* f : shown) after << Text(f);
+  EXPECT_EQ(after, before);
+  sim.bench.frontEnd.senseOhms = 1000;
+  w->PCAPTEST->click();
+  ASSERT_TRUE(Messages().isEmpty());
+  EXPECT_NEAR(Number("edtDCOhm"), 10000, 5);
+}
+
 // ---- body-fat test -----------------------------------------------------------------
 
 // The program folder as `make run` has it: the body-fat example register table and
