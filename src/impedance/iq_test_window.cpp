@@ -633,8 +633,11 @@ void TIQForm::PcalculateClick() {
 
 void TIQForm::PIQTEST() {
   IQTestState& s = S();
+  // The reference first: a calibration whose figures could not follow its readings
+  // would leave readings in force beside the earlier Resd and Gain.
+  const int32_t rref = IntegerOrRaise(T_Rref->text());
   RunACCalibration(Up(), s, [this](int column, const IQResult& r) { ShowTexts(ConversionTexts(r, column)); });
-  FinishACCalibration(s, IntegerOrRaise(T_Rref->text()));
+  FinishACCalibration(s, rref);
   T_Resd->setText(FormatF(s.Z.Resd));
   T_Gain->setText(FormatF(s.Z.Gain));
 }
