@@ -521,10 +521,8 @@ void TAnxADC::ReCalADC() {
       ::ReCalADC(st, MakeScale(st.ScaleBits, P.G.ScaleDivisor, GetGain(), EREFV->text(), false), iq, m);
   MeasureGridTexts();
   RefreshGrid();
-  if (f.Count > 0)
-    ShowFigures(f);
-  else if ((iq ? P.G.IQSampleCount : P.G.SampleCount) > 0)
-    ClearFigureEdits(iq);  // a block longer than the capture: no figure stands beside the empty grid
+  // A block longer than the capture gives NoFigure: no figure stands beside the empty grid.
+  ShowFigures(f);
 }
 
 void TAnxADC::ApplyModeLayout(bool iq) {
@@ -634,12 +632,9 @@ CaptureHooks TAnxADC::Hooks() {
   return h;
 }
 
-void TAnxADC::ClearFigureEdits(bool adqRow) {
+void TAnxADC::ClearFigureEdits() {
   TXVRMS->clear();
-  for (const ShownFigure& f : kShownFigures) {
-    (this->*f.edit)->clear();
-    if (adqRow) (this->*f.adqEdit)->clear();
-  }
+  for (const ShownFigure& f : kShownFigures) (this->*f.edit)->clear();
 }
 
 void TAnxADC::ShowAdqRow(bool visible) {
