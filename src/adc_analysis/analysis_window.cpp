@@ -629,6 +629,8 @@ CaptureHooks TAnxADC::Hooks() {
   h.HideGauge = P.HideGauge;
   h.Status = [this](const QString& text) { P.Status(2, text); };
   h.Warning = [this](const QString& text) { Warn(text); };
+  // As after a bulk job: the memory view first, so the register view keeps its marks.
+  h.RefreshWindows = [this] { P.Refresh(RefreshViews::All()); };
   return h;
 }
 
