@@ -22,6 +22,11 @@
 #include "kit/segment_display.h"
 #include "link/mx_up.h"
 
+namespace {
+const QString kNoCalibrationReading =
+    QStringLiteral("No ADC reading came from the board: the calibration is kept as it was.");
+}  // namespace
+
 // ---- interleaved ADC and temperature capture ----
 
 void TAnxADC::BADCClick() {
@@ -108,7 +113,11 @@ void TAnxADC::Timer1Timer() {
 
 void TAnxADC::BCALValClick() {
   int reading = DmmCalReading;
-  CalibrationReadings(*P.Mx_UP, PreviewRequest(), reading);
+  if (!CalibrationReadings(*P.Mx_UP, PreviewRequest(), reading)) {
+    // The voltage typed belongs with a reading taken at it: without one both stay.
+    Warn(kNoCalibrationReading);
+    return;
+  }
   if (auto v = ReadInteger(CalVal->text())) DmmCalValue = *v;
   DmmCalReading = reading;
 }

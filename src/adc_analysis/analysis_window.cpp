@@ -522,10 +522,8 @@ void TAnxADC::ReCalADC() {
       ::ReCalADC(st, MakeScale(st.ScaleBits, P.G.ScaleDivisor, GetGain(), EREFV->text(), false), iq, m);
   MeasureGridTexts();
   RefreshGrid();
-  if (f.Count > 0)
-    ShowFigures(f);
-  else if ((iq ? P.G.IQSampleCount : P.G.SampleCount) > 0)
-    ClearFigureEdits(iq);  // a block longer than the capture: no figure stands beside the empty grid
+  // A block longer than the capture gives NoFigure: no figure stands beside the empty grid.
+  ShowFigures(f);
 }
 
 void TAnxADC::ApplyModeLayout(bool iq) {
@@ -637,15 +635,14 @@ CaptureHooks TAnxADC::Hooks() {
   h.HideGauge = P.HideGauge;
   h.Status = [this](const QString& text) { P.Status(2, text); };
   h.Warning = [this](const QString& text) { Warn(text); };
+  // As after a bulk job: the memory view first, so the register view keeps its marks.
+  h.RefreshWindows = [this] { P.Refresh(RefreshViews::All()); };
   return h;
 }
 
-void TAnxADC::ClearFigureEdits(bool adqRow) {
+void TAnxADC::ClearFigureEdits() {
   TXVRMS->clear();
-  for (const ShownFigure& f : kShownFigures) {
-    (this->*f.edit)->clear();
-    if (adqRow) (this->*f.adqEdit)->clear();
-  }
+  for (const ShownFigure& f : kShownFigures) (this->*f.edit)->clear();
 }
 
 void TAnxADC::ShowAdqRow(bool visible) {

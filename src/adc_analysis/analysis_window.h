@@ -265,8 +265,8 @@ private:
   void RefreshGrid();
   void ShowFigures(const FigureSet& figures);
   void ShowEkgSummary(const EkgSummary& summary);
-  // Empties the RMS edit and the figures of the ADC (or ADI) row, and of the ADQ row too.
-  void ClearFigureEdits(bool adqRow = false);
+  // Empties the RMS edit and the figures of the ADC (or ADI) row.
+  void ClearFigureEdits();
   void ShowAdqRow(bool visible);
   void ApplyModeLayout(bool iq);
   void SetLocked(bool locked, bool fullList);

@@ -265,6 +265,9 @@ void Program::RegisterPlacements() {
       };
       w.showing = [panel] { return panel->Shown(); };
       w.show = [m, form, index] { m->OpenPanel(form, index); };
+      // The frame's least size, its title bar and the panel's least size: no smaller
+      // frame can be dragged.
+      w.minimumSize = [panel] { return panel->Frame() ? panel->Frame()->minimumSizeHint() : panel->minimumSizeHint(); };
     } else {
       w.sizeable = false;
       w.bounds = [form] { return form->geometry(); };

@@ -172,7 +172,7 @@ void ProgramWindow::USBClient() {
   P.OPForm->SetCaption("OP - " + chip);
   P.AnxADC->SetCaption("Analyse ADC - " + chip);
   setWindowTitle(P.G.AppCaption + " ---- Now Chip is  " + chip);
-  P.Refresh(ReadChipViews);
+  P.Refresh(RefreshViews::All());
 }
 
 void ProgramWindow::ApplyFirmwareName(const QString& name) {

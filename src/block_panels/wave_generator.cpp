@@ -450,7 +450,7 @@ std::optional<QString> TWaveGenForm::RegFileLoad() {
   if (!QFile::exists(path)) return std::nullopt;
   const QStringList lines = ReadTextLines(path);
   const std::optional<RegisterLoadFailure> failed = LoadRegisterLines(*P.Mx_UP, lines);
-  P.Refresh(RefreshViews::All().Without(RefreshView::BodyfatPanel));
+  P.Refresh(RefreshViews::All());
   if (failed) return RegisterLoadFailText(*failed, lines, WaveFiles::RegList);
   return std::nullopt;
 }
