@@ -22,13 +22,20 @@
 #include "kit/segment_display.h"
 #include "link/mx_up.h"
 
+namespace {
+const QString kNoCalibrationReading =
+    QStringLiteral("No ADC reading came from the board: the calibration is kept as it was.");
+}  // namespace
+
 // ---- interleaved ADC and temperature capture ----
 
 void TAnxADC::BADCClick() {
-  if (!st.CaptureIdle) {
+  if (!st.CaptureIdle && P.Jobs.RunsFor(this)) {
     st.CaptureIdle = true;  // the running capture sees the stop after its next poll
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, BADC->text(), [this] { st.CaptureIdle = true; });
+  if (!job) return;
   SetLocked(true, false);
   auto unlock = qScopeGuard([this] { SetLocked(false, false); });
   CatchACDCOMSH(EREFV->text());
@@ -84,7 +91,11 @@ void TAnxADC::PreViewCom() {
   if (running) {
     Timer1->stop();
     ADCPanel->hide();
+    previewJob_.Release();
   } else {
+    // The preview asks the board until the next click: a job of its own meanwhile.
+    previewJob_ = P.Jobs.Start(this, (PreviewMode == 0 ? PreViewADC : ExtADC)->text(), [this] { PreViewCom(); });
+    if (!previewJob_) return;
     Timer1->start();
     ADCPanel->show();
     ADCPanel->raise();
@@ -102,7 +113,11 @@ void TAnxADC::Timer1Timer() {
 
 void TAnxADC::BCALValClick() {
   int reading = DmmCalReading;
-  CalibrationReadings(*P.Mx_UP, PreviewRequest(), reading);
+  if (!CalibrationReadings(*P.Mx_UP, PreviewRequest(), reading)) {
+    // The voltage typed belongs with a reading taken at it: without one both stay.
+    Warn(kNoCalibrationReading);
+    return;
+  }
   if (auto v = ReadInteger(CalVal->text())) DmmCalValue = *v;
   DmmCalReading = reading;
 }
@@ -110,6 +125,8 @@ void TAnxADC::BCALValClick() {
 // ---- ADC presets ----
 
 void TAnxADC::ComFunChange() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Restore ADC");
+  if (!job) return;
   const int i = ComFun->currentIndex();
   RestoreAdcPreset(*P.Mx_UP, i == 0 ? AdcPresetScale : i == 1 ? AdcPresetDmm : nullptr);
   // The register-driven windows but the body-fat panel.

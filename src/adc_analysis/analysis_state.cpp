@@ -17,6 +17,7 @@ AnalysisState::AnalysisState(Globals& g)
 void AnalysisState::ClearWork(int count) {
   MemoryF.Clear(0, count);
   std::fill_n(WorkSamples.begin(), std::clamp(count, 0, SampleStoreSize), 0.0);
+  DiffCount = 0;  // the moving sums were of the values just cleared
 }
 
 void AnalysisState::ClrTMP() {
@@ -43,6 +44,7 @@ void AnalysisState::FormMovingDiffs(int count, int diffLength) {
     DiffSums[i] = sum;
     if (i + m < count - 1) sum += SampleDiffs[i + m] - SampleDiffs[i];
   }
+  DiffCount = std::max(0, count - m);
 }
 
 int NPointsForIndex(int itemIndex) {

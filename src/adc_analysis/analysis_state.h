@@ -38,6 +38,7 @@ struct AnalysisState {
   std::vector<double> WorkSamples;     // the same, or block means after averaging
   std::vector<double> SampleDiffs;     // WorkSamples[i + 1] - WorkSamples[i]
   std::vector<double> DiffSums;        // moving sums of SampleDiffs
+  int DiffCount = 0;                   // the moving sums the last capture formed
   std::vector<double> EkgValues;       // EKG detector output
   std::vector<double> AdiValues;       // I of each pair
   std::vector<double> AdqValues;       // Q of each pair
@@ -59,7 +60,8 @@ struct AnalysisState {
 
   ValueGrid MemoryF;
 
-  // Empties grid positions and zeroes WorkSamples for indexes 0..count-1.
+  // Empties grid positions and zeroes WorkSamples for indexes 0..count-1; no moving
+  // sum is left.
   void ClearWork(int count);
   // Before a temperature-test capture: the normal chart view, an empty grid.
   void ClrTMP();
@@ -72,7 +74,7 @@ struct AnalysisState {
   void ShapeGridForPairs();
 
   // SampleDiffs of WorkSamples[0..count-1] and their moving sums of diffLength
-  // (at least 1) in DiffSums.
+  // (at least 1) in DiffSums; DiffCount says how many sums that made.
   void FormMovingDiffs(int count, int diffLength);
 };
 

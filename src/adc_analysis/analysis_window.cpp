@@ -477,6 +477,7 @@ void TAnxADC::FormCreate() {
 
 void TAnxADC::FormClose() {
   Timer1->stop();
+  previewJob_.Release();
   ADCPanel->hide();
   for (QWidget* w : {static_cast<QWidget*>(BADC), static_cast<QWidget*>(ShowChart), static_cast<QWidget*>(CatchADC)})
     w->setEnabled(true);
@@ -521,10 +522,8 @@ void TAnxADC::ReCalADC() {
       ::ReCalADC(st, MakeScale(st.ScaleBits, P.G.ScaleDivisor, GetGain(), EREFV->text(), false), iq, m);
   MeasureGridTexts();
   RefreshGrid();
-  if (f.Count > 0)
-    ShowFigures(f);
-  else if ((iq ? P.G.IQSampleCount : P.G.SampleCount) > 0)
-    ClearFigureEdits(iq);  // a block longer than the capture: no figure stands beside the empty grid
+  // A block longer than the capture gives NoFigure: no figure stands beside the empty grid.
+  ShowFigures(f);
 }
 
 void TAnxADC::ApplyModeLayout(bool iq) {
@@ -579,13 +578,16 @@ void TAnxADC::SetLocked(bool locked, bool fullList) {
 }
 
 void TAnxADC::CatchADCClick() {
-  P.Status(2, QString());
-  if (!st.CaptureIdle) {
+  if (!st.CaptureIdle && P.Jobs.RunsFor(this)) {
     // A stop request: the running capture sees it after its next poll. It sets no
     // capture flag, so the running capture and the next one decode as they should.
+    P.Status(2, QString());
     st.CaptureIdle = true;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, CatchADC->text(), [this] { st.CaptureIdle = true; });
+  if (!job) return;
+  P.Status(2, QString());
   st.AdcCaptureFlag = true;
   {
     SetLocked(true, true);
@@ -601,10 +603,12 @@ void TAnxADC::CatchADCClick() {
 }
 
 void TAnxADC::BFlashRDClick() {
-  if (!st.CaptureIdle) {
+  if (!st.CaptureIdle && P.Jobs.RunsFor(this)) {
     st.CaptureIdle = true;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, BFlashRD->text(), [this] { st.CaptureIdle = true; });
+  if (!job) return;
   st.TempCaptureFlag = true;
   SetLocked(true, false);
   ScopeExit unlock([this] {
@@ -631,15 +635,14 @@ CaptureHooks TAnxADC::Hooks() {
   h.HideGauge = P.HideGauge;
   h.Status = [this](const QString& text) { P.Status(2, text); };
   h.Warning = [this](const QString& text) { Warn(text); };
+  // As after a bulk job: the memory view first, so the register view keeps its marks.
+  h.RefreshWindows = [this] { P.Refresh(RefreshViews::All()); };
   return h;
 }
 
-void TAnxADC::ClearFigureEdits(bool adqRow) {
+void TAnxADC::ClearFigureEdits() {
   TXVRMS->clear();
-  for (const ShownFigure& f : kShownFigures) {
-    (this->*f.edit)->clear();
-    if (adqRow) (this->*f.adqEdit)->clear();
-  }
+  for (const ShownFigure& f : kShownFigures) (this->*f.edit)->clear();
 }
 
 void TAnxADC::ShowAdqRow(bool visible) {

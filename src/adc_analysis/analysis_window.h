@@ -15,6 +15,7 @@
 #include "adc_analysis/chart_series.h"
 #include "adc_analysis/noise_figures.h"
 #include "kit/form.h"
+#include "kit/job_gate.h"
 #include "link/chip_definition_listener.h"
 
 class QCheckBox;
@@ -264,8 +265,8 @@ private:
   void RefreshGrid();
   void ShowFigures(const FigureSet& figures);
   void ShowEkgSummary(const EkgSummary& summary);
-  // Empties the RMS edit and the figures of the ADC (or ADI) row, and of the ADQ row too.
-  void ClearFigureEdits(bool adqRow = false);
+  // Empties the RMS edit and the figures of the ADC (or ADI) row.
+  void ClearFigureEdits();
   void ShowAdqRow(bool visible);
   void ApplyModeLayout(bool iq);
   void SetLocked(bool locked, bool fullList);
@@ -287,4 +288,6 @@ private:
   bool layoutIq_ = false;  // the mode whose layout the window shows
   // When the grid last showed the running capture's values.
   int64_t gridShownUs_ = 0;
+  // The single-value preview's job, held from its start to its stop.
+  JobGate::Hold previewJob_;
 };

@@ -49,6 +49,20 @@ int PowerOfTwoNotAbove(int n) {
   return p;
 }
 
+// Values that make no whole block give no means: the channels' figures are NoFigure,
+// in the records as on screen, and nothing is left to draw.
+FigureSet NoBlock(AnalysisState& st, int channels, int firstChannel) {
+  FigureSet set;
+  set.Count = channels;
+  set.Vrms = NoFigure;
+  for (int c = 0; c < channels; ++c) {
+    set.Channel[c].Values = FigureValues::None();
+    set.Channel[c].StoreIn(st.G.Channels[firstChannel + c]);
+  }
+  st.LastCount = 0;
+  return set;
+}
+
 }  // namespace
 
 FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int m) {
@@ -63,7 +77,8 @@ FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int
     st.MemoryF.Clear(0, npoints);
     const int count = std::clamp(st.G.SampleCount, 0, SampleStoreSize);
     const int n = count / m;
-    if (n == 0) return set;
+    if (count == 0) return set;
+    if (n == 0) return NoBlock(st, 1, 0);
     std::fill_n(st.WorkSamples.begin(), std::clamp(npoints, 0, SampleStoreSize), 0.0);
     for (int j = 0; j < n; ++j) {
       double a = static_cast<double>(BlockMean(st.CaptureSamples, j, m));
@@ -87,7 +102,8 @@ FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int
   st.MemoryF.Clear(0, 2 * npoints);
   const int count = std::clamp(st.G.IQSampleCount, 0, SampleStoreSize);
   const int n = count / m;
-  if (n == 0) return set;
+  if (count == 0) return set;
+  if (n == 0) return NoBlock(st, 2, 1);
   std::vector<double> a(n);
   set.Count = 2;
   for (int q = 0; q < 2; ++q) {

@@ -10,6 +10,7 @@ struct AnalysisState;
 
 // ADC mode writes WorkSamples, the grid and Channels[0]; I/Q mode the grid,
 // AdiMean, AdqMean and Channels[1] and [2]. The temperature mode does not apply.
-// With no capture, or fewer values than one block, only the grid is emptied and
-// the result holds no channel.
+// With no capture only the grid is emptied and the result holds no channel; with
+// fewer values than one block the grid is emptied, the channels' figures are
+// NoFigure (stored and returned) and LastCount is 0.
 FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int m);

@@ -6,6 +6,7 @@
 #include "adc_analysis/pair_capture.h"
 #include "adc_analysis/stream_capture.h"
 #include "common/sample_decoding.h"
+#include "common/scope_exit.h"
 #include "link/mx_up.h"
 #include "platform/clock.h"
 
@@ -30,10 +31,18 @@ FigureScale ScaleOf(const AnalysisState& st, const CaptureRequest& r) {
   return MakeScale(st.ScaleBits, st.G.ScaleDivisor, r.Gain, r.RefText, r.Temperature);
 }
 
+// A capture writes registers into the shadow without a refresh (register 2, the
+// interrupt enables the stream start sets); once it ends, on every way out, the
+// register-driven windows show the shadow again, once, so each change is marked.
+ScopeExit RefreshViewsOnExit(const CaptureHooks& hooks) {
+  return ScopeExit([&hooks] { Call(hooks.RefreshWindows); });
+}
+
 }  // namespace
 
 CaptureOutcome CatchACDCOM(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, const CaptureHooks& hooks) {
   Globals& g = st.G;
+  const ScopeExit refresh = RefreshViewsOnExit(hooks);
   for (int i = 0; i < 2; ++i) {
     g.XferBuf[2] = up.GetReg(2, 0);
     up.WriteRegs(2, 1, 0);
@@ -137,6 +146,7 @@ bool ReadADCALL(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, co
 }
 
 CaptureOutcome CatchACDCOMSH(TMx_UP& up, AnalysisState& st, const PairRequest& request, const CaptureHooks& hooks) {
+  const ScopeExit refresh = RefreshViewsOnExit(hooks);
   st.CaptureIdle = false;
   st.ShapeGridForPairs();
   st.G.SampleCount = 0;

@@ -25,6 +25,7 @@ struct CaptureHooks {
   std::function<void()> HideGauge;
   std::function<void(const QString& text)> Status;   // status-bar panel 2
   std::function<void(const QString& text)> Warning;  // a message box captioned "warning"
+  std::function<void()> RefreshWindows;  // the register-driven windows, from the shadow
 };
 
 struct CaptureRequest {
@@ -49,7 +50,8 @@ struct CaptureOutcome {
 constexpr int64_t CaptureTimeoutUs = 10'000'000;
 
 // The whole capture: register 2 written twice, the I/Q set-up check, the capture,
-// the status text and the figures (also after a failed capture).
+// the status text and the figures (also after a failed capture); at its end, on
+// every way out, the windows refresh (RefreshWindows).
 CaptureOutcome CatchACDCOM(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, const CaptureHooks& hooks);
 
 // The stream loop: start, polls until the samples are in, a stop request or the
@@ -59,7 +61,8 @@ bool ReadADCALL(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, co
                 std::optional<EkgSummary>* ekg = nullptr);
 
 // The interleaved ADC and temperature capture, stream mode 7: the pairs, then the
-// figures of their ADC values. Completed is a normal end.
+// figures of their ADC values, and the windows refreshed as above. Completed is a
+// normal end.
 struct PairRequest {
   QString RefText;
   double Gain = 1;

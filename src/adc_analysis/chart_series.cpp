@@ -27,7 +27,10 @@ void Fill(QVector<double>& x, QVector<double>& y, const std::vector<double>& val
 
 ChartPlan PlanChart(const AnalysisState& st, int n, bool iqMode, ChartChoice choice) {
   ChartPlan plan;
-  n = std::clamp(n, 0, SampleStoreSize);
+  // No more points than the last capture holds: a stale count draws no earlier
+  // capture's values, nor zeros in the place of values that never came.
+  const int held = iqMode ? st.G.IQSampleCount : st.G.SampleCount;
+  n = std::clamp(std::min(n, st.MovingDiffMode ? std::min(held, st.DiffCount) : held), 0, SampleStoreSize);
   plan.T = iqMode ? st.IQCaptureMs : st.CaptureMs;
   if (n > 0) plan.Step = plan.T / n;
   const double dx = n > 0 ? plan.T / n : 0;

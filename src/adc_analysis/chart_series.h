@@ -25,5 +25,6 @@ struct ChartPlan {
   bool IqTitles = false;        // the series take the titles "ADI" and "ADQ"
 };
 
-// The points of a draw with n points per series (n is bounded by the stores).
+// The points of a draw with n points per series, n bounded by what the last capture
+// holds: its samples (pairs in I/Q mode), and its moving sums in that view.
 ChartPlan PlanChart(const AnalysisState& st, int n, bool iqMode, ChartChoice choice);

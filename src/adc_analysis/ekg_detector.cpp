@@ -108,6 +108,14 @@ EkgSummary EkgDetector::Finish() const {
     s.Sddn = static_cast<double>(std::sqrt(sum / (n - 1)));
     s.Pnn50 = static_cast<double>(nn50_) / (n - 1);
   }
+  if (k_ == 0) {
+    // No sample: the labels show no value, as the figures show none.
+    s.HR = "HR : ";
+    s.SDDN = "SDDN : ";
+    s.NN50 = "NN50 : ";
+    s.PNN50 = "PNN50 : ";
+    return s;
+  }
   if (p_.Sps == 0) throw EMathError(s.MeanRr == 0 ? kFloatInvalid : kFloatDivByZero);
   double hr = 1000.0 * s.MeanRr / p_.Sps;
   s.HR = "HR : " + FormatFixed(hr, 4);

@@ -40,8 +40,8 @@ public:
   double Step(double v);
 
   // The beat statistics after the last sample. Fewer than two closed beats give
-  // zero for the interval figures. A rate of 0 (which ReadEkgParameters refuses)
-  // raises EMathError.
+  // zero for the interval figures; no sample at all gives labels without a value. A
+  // rate of 0 (which ReadEkgParameters refuses) raises EMathError.
   EkgSummary Finish() const;
 
   int Detected() const { return static_cast<int>(peaks_.size()) + (open_ ? 1 : 0); }

@@ -30,17 +30,27 @@ int32_t CombineReading(int combination, int32_t a, int32_t b) {
   }
 }
 
-bool RetADCValue(BoardCommands& board, const SingleValueRequest& r, int& value) {
+namespace {
+// One exchange: the reading when both transfers succeed, and whether its status is good.
+std::optional<int32_t> SingleValue(BoardCommands& board, const SingleValueRequest& r, bool& good) {
   Globals& g = board.G();
   Devc& d = g.Channels[0].Devc;
+  good = false;
   BuildSingleValueCommand(g.PacketBuf, r);
   if (!board.Transport().SendPacket(d, SingleValueCommandLength) ||
       !board.Transport().ReceivePacket(d, SingleValueReplyLength, SingleValueReplyLength))
-    return false;
+    return std::nullopt;
   const int32_t a = DecodeLowFirst24(g.PacketBuf + 1, r.Divisor);
   const int32_t b = DecodeLowFirst24(g.PacketBuf + 4, r.Divisor);
-  value = CombineReading(r.Combination, a, b);
-  return g.PacketBuf[0] == 0xFA;
+  good = g.PacketBuf[0] == 0xFA;
+  return CombineReading(r.Combination, a, b);
+}
+}  // namespace
+
+bool RetADCValue(BoardCommands& board, const SingleValueRequest& r, int& value) {
+  bool good = false;
+  if (auto v = SingleValue(board, r, good)) value = *v;
+  return good;
 }
 
 std::optional<QString> PreviewCaption(int mode, int32_t reading, int calValue, int calReading) {
@@ -50,10 +60,20 @@ std::optional<QString> PreviewCaption(int mode, int32_t reading, int calValue, i
   return QString::number(static_cast<double>(v), 'f', 0);
 }
 
-void CalibrationReadings(BoardCommands& board, const SingleValueRequest& request, int& reading) {
+bool CalibrationReadings(BoardCommands& board, const SingleValueRequest& request, int& reading) {
   Clock& clock = board.ClockSource();
+  bool came = false;
   for (int n = 0; n < 3; ++n) {
     const int64_t t0 = clock.SteadyUs();
-    while (!RetADCValue(board, request, reading) && clock.SteadyUs() - t0 <= 2'000'000) clock.SleepUs(10'000);
+    for (;;) {
+      bool good = false;
+      if (auto v = SingleValue(board, request, good)) {
+        reading = *v;
+        came = true;
+      }
+      if (good || clock.SteadyUs() - t0 > 2'000'000) break;
+      clock.SleepUs(10'000);
+    }
   }
+  return came;
 }

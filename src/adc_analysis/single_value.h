@@ -37,5 +37,5 @@ std::optional<QString> PreviewCaption(int mode, int32_t reading, int calValue, i
 
 // The calibration's three readings in a row, each tried again (every 10 ms) until
 // its status is good or two seconds have passed. reading takes the last value an
-// exchange brought and is left alone when none succeeded.
-void CalibrationReadings(BoardCommands& board, const SingleValueRequest& request, int& reading);
+// exchange brought; false, reading left alone, when none succeeded.
+bool CalibrationReadings(BoardCommands& board, const SingleValueRequest& request, int& reading);

@@ -21,6 +21,8 @@ const QString kSendOk = QStringLiteral("Data Send OK");
 const QString kSendFail = QStringLiteral("Data Send Fail");
 const QString kSendFailBox = QStringLiteral("Data Send Fail!!");
 const QString kErrorCaption = QStringLiteral("Error");
+// The run's name as the menu opens its window.
+const QString kSwitchTest = QStringLiteral("Switch Test");
 }  // namespace
 
 SwitchScanLink TWeightCAL::Link() { return SwitchScanLink(*P.Mx_UP); }
@@ -55,7 +57,9 @@ void TWeightCAL::PSwitchSetClick(int k) {
 }
 
 void TWeightCAL::PSwReviewClick(int k) {
-  if (k < 0 || k > 7 || running_) return;
+  if (k < 0 || k > 7) return;
+  const JobGate::Hold job = P.Jobs.Start(this, kSwitchTest + " Review");
+  if (!job) return;
   PressPanel(PReview[k], true);
   QCoreApplication::processEvents();
   for (size_t j = 0; j < SwitchRegList.size(); ++j)
@@ -71,7 +75,8 @@ bool TWeightCAL::SendTO40Q26WR() {
 }
 
 void TWeightCAL::SendTO40Q26Click() {
-  if (running_) return;
+  const JobGate::Hold job = P.Jobs.Start(this, kSwitchTest + " Send");
+  if (!job) return;
   uint8_t s1 = 0;
   Link().BoardStatus(s1);
   Status(2, kSending);
@@ -89,7 +94,8 @@ void TWeightCAL::PT2OUTLOW() { Link().PT2OUTLOW(); }
 // ---- the run ----
 
 void TWeightCAL::TestBeginClick() {
-  if (running_) return;
+  const JobGate::Hold job = P.Jobs.Start(this, kSwitchTest, [this] { PSTPClick(); });
+  if (!job) return;
   SwitchScanLink link = Link();
   QString name;
   if (!link.BoardName(name)) return;

@@ -287,7 +287,7 @@ void TWeightCAL::PStepSet(int k) {
   for (int i = 0; i < n && ch.StepLen; ++i) {
     int r = i / ch.StepLen + 1, c = i % ch.StepLen + 1;
     if (r >= SGDS->rowCount() || c >= SGDS->columnCount()) continue;
-    QString text = QString::number(ch.Results[i]);
+    QString text = SwitchResultText(ch.Results[i]);
     if (QTableWidgetItem* item = SGDS->item(r, c))
       item->setText(text);
     else

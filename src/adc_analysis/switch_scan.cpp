@@ -97,6 +97,7 @@ constexpr uint8_t kModeBits = 0x60;
 
 ScanEnd RunSwitchScan(SwitchScanLink& link, TSwitchChannel (&records)[8], const ScanRunSettings& s,
                       const ScanRunHooks& hooks) {
+  for (TSwitchChannel& r : records) std::fill(r.Results.begin(), r.Results.end(), NoResult);
   auto stopRequested = [&] { return hooks.StopRequested && hooks.StopRequested(); };
   auto fail = [&] {
     Call(hooks.Status, 2, kTestFail);
@@ -177,6 +178,8 @@ ScanEnd RunSwitchScan(SwitchScanLink& link, TSwitchChannel (&records)[8], const 
 
 // ---- result files ----
 
+QString SwitchResultText(int32_t result) { return result == NoResult ? QString() : QString::number(result); }
+
 QString SwitchResultName(int k) { return QStringLiteral("MxADCSW%1.CSV").arg(k); }
 
 QStringList SwitchResultLines(const TSwitchChannel& record, int stepLen, int loopCount) {
@@ -188,7 +191,7 @@ QStringList SwitchResultLines(const TSwitchChannel& record, int stepLen, int loo
     QStringList fields{QString::number(r)};
     for (int i = 0; i < stepLen; ++i) {
       const int index = (r - 1) * stepLen + i;
-      fields << QString::number(index < size ? record.Results[index] : 0);
+      fields << SwitchResultText(index < size ? record.Results[index] : NoResult);
     }
     lines << fields.join(", ");
   }

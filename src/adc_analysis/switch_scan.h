@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class BoardCommands;
@@ -26,14 +27,19 @@ inline constexpr std::array<uint8_t, 11> SwitchRegList = {49, 50, 55, 60, 61, 62
 
 // Results of one channel: index round x StepLen + sample.
 constexpr int SwitchResultSize = 64 * 256;
+// A result no run fetched: shown and written as an empty text. No 24-bit value is it.
+constexpr int32_t NoResult = std::numeric_limits<int32_t>::min();
 
 struct TSwitchChannel {
   uint8_t RegAddr[11] = {};
   uint8_t RegValue[11] = {};
   uint8_t StepLen = 0;
   uint16_t LoopCount = 0;
-  std::vector<int32_t> Results = std::vector<int32_t>(SwitchResultSize, 0);
+  std::vector<int32_t> Results = std::vector<int32_t>(SwitchResultSize, NoResult);
 };
+
+// A result as the step grid and the result files show it.
+QString SwitchResultText(int32_t result);
 
 // Board addresses of the scan table and the registers the run drives.
 namespace scan_addr {
@@ -133,7 +139,8 @@ inline const QString kTestFail = QStringLiteral("Test Fail");
 // The run from the board's ready handshake on: the table, the scan start, the
 // completion wait once a second (until the board reports the scan complete, a stop
 // is requested or a status request fails: a slow board is waited for as long as the
-// user lets it run) and the fetch into the records' Results.
+// user lets it run) and the fetch into the records' Results, which the run empties
+// (NoResult) first: a sample it did not fetch holds no earlier run's value.
 ScanEnd RunSwitchScan(SwitchScanLink& link, TSwitchChannel (&records)[8], const ScanRunSettings& settings,
                       const ScanRunHooks& hooks);
 

@@ -265,6 +265,9 @@ void Program::RegisterPlacements() {
       };
       w.showing = [panel] { return panel->Shown(); };
       w.show = [m, form, index] { m->OpenPanel(form, index); };
+      // The frame's least size, its title bar and the panel's least size: no smaller
+      // frame can be dragged.
+      w.minimumSize = [panel] { return panel->Frame() ? panel->Frame()->minimumSizeHint() : panel->minimumSizeHint(); };
     } else {
       w.sizeable = false;
       w.bounds = [form] { return form->geometry(); };
@@ -281,6 +284,9 @@ void Program::Start() { MainPanel->FormActivate(); }
 void Program::Close() {
   if (closing_) return;
   closing_ = true;
+  // The close may come from inside a running job's message handling: the job is
+  // asked to stop as its Stop button would, and ends once the close returns to it.
+  Jobs.StopRunning();
   Attempt([this] { MainPanel->FormClose(); });
   Attempt([this] { MainPanel->RestoreWin1->FormCloseHook(); });
 }

@@ -156,8 +156,11 @@ void ProgramWindow::closeEvent(QCloseEvent* e) {
 }
 
 void ProgramWindow::USBScanClick() {
+  // The connect stays open, as the link's watchdog's does: a board plugged in again
+  // during a run is taken back. The auto-load writes the chip: not under a job.
   if (P.G.Channels[0].LinkKind == LinkKindUsb) P.Mx_UP->USBConnect();
-  if (P.Option->AutoLoad) P.WaveGenForm->AutoLoad();
+  if (!P.Option->AutoLoad) return;
+  if (const JobGate::Hold job = P.Jobs.Start(this, "USB Scan auto-load")) P.WaveGenForm->AutoLoad();
 }
 
 void ProgramWindow::USBClient() {
@@ -169,7 +172,7 @@ void ProgramWindow::USBClient() {
   P.OPForm->SetCaption("OP - " + chip);
   P.AnxADC->SetCaption("Analyse ADC - " + chip);
   setWindowTitle(P.G.AppCaption + " ---- Now Chip is  " + chip);
-  P.Refresh(ReadChipViews);
+  P.Refresh(RefreshViews::All());
 }
 
 void ProgramWindow::ApplyFirmwareName(const QString& name) {
@@ -195,8 +198,14 @@ void ProgramWindow::RegistClick() {
   OpenPanel(P.TMP, 8);
 }
 
-// The File menu's step-table commands of the temperature test.
+// The File menu's step-table commands of the temperature test. A download rewrites
+// the tables a run reads: not while a job runs.
 void ProgramWindow::FileItemClick(const QString& item) {
+  JobGate::Hold job;
+  if (item.startsWith("Download", Qt::CaseInsensitive)) {
+    job = P.Jobs.Start(this, MenuItem(item)->text());
+    if (!job) return;
+  }
   if (item == "SaveFluke1") P.FLUKE->SaveFluke();
   else if (item == "SavePower1") P.FPower->SavePower();
   else if (item == "SaveReg1") P.TMP->SaveReg();

@@ -6,7 +6,8 @@
 // codes of the combo items). No widget here; the widget kit builds on it.
 //
 // The panels read only the shadow (GetReg, no board traffic) and write through
-// WriteReg, which reads the register back and runs the refresh chain. Channel 0 always.
+// WriteReg, which reads the register back and runs the refresh chain, also after a
+// write that did not go out. Channel 0 always.
 
 #include <QString>
 #include <cstdint>
@@ -72,8 +73,9 @@ uint8_t ReadField(const TMx_UP& up, const TRegField& f);
 
 // Read-modify-write of the field: the other bits of the register come from the shadow.
 // Returns false (and writes nothing) when the field is not writable. A write whose
-// packet went out is in the shadow whatever became of its reply, and WriteReg refreshes;
-// one the link refuses leaves the shadow as it was and runs no refresh.
+// packet went out is in the shadow whatever became of its reply; one the link refuses
+// leaves the shadow as it was. WriteReg refreshes in both cases, so a control that
+// painted its choice before the write shows the shadow again at once.
 bool WriteField(TMx_UP& up, const TRegField& f, int value);
 
 // Read-modify-write of one bit of the field (counted from its lowest bit). Returns false

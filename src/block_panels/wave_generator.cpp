@@ -377,6 +377,8 @@ void TWaveGenForm::CLKD_ComboBoxChange() {
 }
 
 void TWaveGenForm::Button1Click() {
+  const JobGate::Hold job = P.Jobs.Start(this, Button1->text());
+  if (!job) return;
   S.Type = btnWaveformSwitch->text() == kSine ? WaveType::Sine : WaveType::Square;
   CalcWaveform();
   const bool loaded =
@@ -448,7 +450,7 @@ std::optional<QString> TWaveGenForm::RegFileLoad() {
   if (!QFile::exists(path)) return std::nullopt;
   const QStringList lines = ReadTextLines(path);
   const std::optional<RegisterLoadFailure> failed = LoadRegisterLines(*P.Mx_UP, lines);
-  P.Refresh(RefreshViews::All().Without(RefreshView::BodyfatPanel));
+  P.Refresh(RefreshViews::All());
   if (failed) return RegisterLoadFailText(*failed, lines, WaveFiles::RegList);
   return std::nullopt;
 }
@@ -479,6 +481,8 @@ void TWaveGenForm::SetTrimEnabled(bool enabled) {
 }
 
 void TWaveGenForm::VodCorrectionClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, VodCorrection->text());
+  if (!job) return;
   const int target = EditInteger(edtActualClk->text());
   const TrimEnd end = RunOscillatorTrim(*P.Mx_UP, P.Trim, CLK_ComboBox->currentIndex(), target, S.SavedCntSel);
   switch (end) {
@@ -499,6 +503,9 @@ void TWaveGenForm::VodCorrectionClick() {
 
 void TWaveGenForm::btnScanClick() {
   if (btnScan->text() == kScan) {
+    // The scan measures until the next click: a job of its own meanwhile.
+    scanJob_ = P.Jobs.Start(this, kScan, [this] { StopScan(); });
+    if (!scanJob_) return;
     S.SavedCntSel = SelectCounterSource(*P.Mx_UP);
     ScanTime->start();
     btnScan->setText(kStop);
@@ -511,6 +518,8 @@ void TWaveGenForm::btnScanClick() {
 void TWaveGenForm::StopScan() {
   ScanTime->stop();
   btnScan->setText(kScan);
+  // The counter source goes back as part of the scan's job.
+  const JobGate::Hold job = std::move(scanJob_);
   RestoreCounterSource(*P.Mx_UP, S.SavedCntSel);
   VodCorrection->setEnabled(trimAllowed_);
   btnScan->setEnabled(trimAllowed_);

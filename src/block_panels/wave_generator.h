@@ -10,6 +10,7 @@
 
 #include "block_panels/wave_math.h"
 #include "kit/form.h"
+#include "kit/job_gate.h"
 
 class QComboBox;
 class QLabel;
@@ -103,4 +104,6 @@ private:
   bool trimAllowed_ = false;
   // The settings file exists but could not be read: the close leaves it as it is.
   bool keepSettings_ = false;
+  // The counter scan's job, held from its start to its stop.
+  JobGate::Hold scanJob_;
 };

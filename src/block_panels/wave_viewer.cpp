@@ -60,6 +60,8 @@ void TShowWaveForm::FollowDgrp() {
 }
 
 bool TShowWaveForm::LoadAsDac() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Load RAM");
+  if (!job) return false;
   FileDialogRequest request;
   request.defaultExt = "ram";
   request.filter = "*.ram|*.ram";

@@ -77,12 +77,19 @@ QString SampleRow(const BodyFatContext& c, int number, const QString& time, cons
                        c.S.DutPhase, c.S.Impedance);
 }
 
+// A run's start: the boxes and the log rows of an earlier run go.
+void ClearRunResults(const BodyFatContext& c) {
+  c.Host.ClearResults();
+  c.S.LogLines.fill(QString());
+}
+
 // Channel rows of the table a run can measure.
 int ChannelCount(const BodyFatLimits& limits) { return std::clamp(limits.Channels, 0, BodyFatMaxChannels); }
 
 struct ChannelRun {
   int Count = 0;
-  bool Failed = false;  // a conversion or a register write failed
+  bool Failed = false;   // a conversion or a register write failed
+  bool Stopped = false;  // a stop request ended it before its limit
 };
 
 // The samples of one channel: `sample(n, time)` takes sample n with its row time and
@@ -106,6 +113,7 @@ ChannelRun SampleChannel(const BodyFatContext& c, const BodyFatLimits& limits, c
       c.Host.ProcessMessages();
       const int64_t elapsedUs = PaceSample(c.Clk, t0, run.Count, c.S.ScanInterval);
       if (limits.ByTime ? elapsedUs >= int64_t{limits.Seconds} * 1'000'000 : run.Count >= limits.Amount) break;
+      run.Stopped = stopRequested;
       if (stopRequested || run.Count >= BodyFatMaxRows) break;
     }
   } catch (...) {
@@ -147,9 +155,11 @@ std::optional<BodyFatCalibrationTexts> Calibrate(const BodyFatContext& c, const 
 
 BodyFatOutcome RunImpedanceTest(const BodyFatContext& c, const BodyFatRunInputs& in) {
   BodyFatState& s = c.S;
+  ClearRunResults(c);
   s.LogLines[0] = BodyFatLogHeader();
   const QString calibrationColumns = ReadoutColumns(in.Calibration);
-  for (int ch = 1; ch <= ChannelCount(in.Limits); ++ch) {
+  const int channels = ChannelCount(in.Limits);
+  for (int ch = 1; ch <= channels; ++ch) {
     const QString logName = BodyFatLogName(c.ProgramDir, ch, c.Clk.LocalNow());
     for (int k = 0; k < BodyFatColumns; ++k)
       if (!SendColumn(c.Up, s.ColumnAddr[k], TableHex(in.Table.Values[ch][k])))
@@ -162,7 +172,8 @@ BodyFatOutcome RunImpedanceTest(const BodyFatContext& c, const BodyFatRunInputs&
     });
     if (run.Count > 0) WriteRunCsv(s, run.Count, logName);
     if (run.Failed) return {BodyFatEnd::ConversionFailed, {}};
-    if (s.TestIdle) return {BodyFatEnd::Stopped, {}};
+    // A stop after the last channel's last sample ends a complete run.
+    if (run.Stopped || (s.TestIdle && ch < channels)) return {BodyFatEnd::Stopped, {}};
   }
   return {};
 }
@@ -170,6 +181,7 @@ BodyFatOutcome RunImpedanceTest(const BodyFatContext& c, const BodyFatRunInputs&
 BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) {
   BodyFatState& s = c.S;
   if (s.PairCount <= 0) return {BodyFatEnd::NoPairs, {}};
+  ClearRunResults(c);
   s.AverageCount = 0;
   BodyFatOutcome out;
   const int pairs = std::min(s.PairCount, BodyFatState::MaxFilePairs);
@@ -195,7 +207,8 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
     }
 
     s.LogLines[0] = BodyFatLogHeader();
-    for (int ch = 1; ch <= ChannelCount(in.Limits); ++ch) {
+    const int channels = ChannelCount(in.Limits);
+    for (int ch = 1; ch <= channels; ++ch) {
       const QString logName = BodyFatLogName(c.ProgramDir, ch, c.Clk.LocalNow());
       std::fill(std::begin(s.Sums), std::end(s.Sums), 0.0);
       const ChannelRun run = SampleChannel(c, in.Limits, s.AutoIdle, ch, logName, [&](int n, const QString& time) {
@@ -230,7 +243,7 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
         out.End = BodyFatEnd::ConversionFailed;
         break;
       }
-      if (s.AutoIdle) {
+      if (run.Stopped || (s.AutoIdle && (ch < channels || p + 1 < pairs))) {
         out.End = BodyFatEnd::Stopped;
         break;
       }

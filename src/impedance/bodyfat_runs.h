@@ -53,6 +53,9 @@ public:
   virtual void ShowSample(int channel, const BodyFatSampleTexts& texts) = 0;
   // The progress label, channel + " file " + count + " Data".
   virtual void ShowProgress(const QString& text) = 0;
+  // A run's start: the sample read-outs, every channel row's boxes and the progress
+  // label lose what an earlier run showed.
+  virtual void ClearResults() = 0;
   virtual void ProcessMessages() = 0;
 };
 
@@ -98,11 +101,13 @@ int TableHex(const QString& text);
 // read-outs do not change.
 std::optional<BodyFatCalibrationTexts> Calibrate(const BodyFatContext& c, const BodyFatTable& table);
 
-// The impedance run over channels 1..Limits.Channels, one log per channel.
+// The impedance run over channels 1..Limits.Channels, one log per channel. It starts
+// with the host's results cleared; a stop before the last channel's limit is Stopped.
 BodyFatOutcome RunImpedanceTest(const BodyFatContext& c, const BodyFatRunInputs& in);
 // The automatic test over the file pairs found by SearchFilePairs, then the averages
 // file (also after a stop, and after a failed conversion or write or a pair's file gone
-// missing once a channel was measured).
+// missing once a channel was measured). Once there are pairs it starts as the
+// impedance run does.
 BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in);
 
 // Pairs prefix + i + ".ram" / ".reg" (i = 1..100) whose two files both exist in the

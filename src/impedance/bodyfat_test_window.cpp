@@ -20,6 +20,7 @@
 #include "common/capture_texts.h"
 #include "common/errors.h"
 #include "common/handler_guard.h"
+#include "common/number_text.h"
 #include "common/scope_exit.h"
 #include "common/settings_reader.h"
 #include "common/text_encoding.h"
@@ -32,6 +33,8 @@ namespace {
 
 const char kAutoTestWarningCaption[] = "warnning";
 const char kWarningCaption[] = "warning";
+const char kNoProgress[] = "1 file 0 Data";
+const char kStoppedText[] = " stopped before it completed: the logs hold the Data taken so far";
 
 
 // Disables controls for the length of a run and enables them again on every way out.
@@ -293,7 +296,7 @@ QWidget* TbodyFatForm::BuildCommands() {
   btnImpedanceTest->setEnabled(false);
   connect(btnCalculate, &QPushButton::clicked, this, GuardedSlot(P, this, &TbodyFatForm::btnCalculateClick));
   connect(btnImpedanceTest, &QPushButton::clicked, this, GuardedSlot(P, this, &TbodyFatForm::btnImpedanceTestClick));
-  Label13 = NamedLabel("Label13", "1 file 0 Data", w);
+  Label13 = NamedLabel("Label13", kNoProgress, w);
   v->addWidget(btnCalculate);
   v->addWidget(btnImpedanceTest);
   v->addWidget(Label13);
@@ -346,6 +349,14 @@ public:
     f_.edtDUT[channel]->setText(t.DutPhase);
   }
   void ShowProgress(const QString& text) override { f_.Label13->setText(text); }
+  void ClearResults() override {
+    ShowReadouts(f_.Readout[1], {}, {}, {}, {});
+    for (int n = 1; n <= BodyFatMaxChannels; ++n) {
+      f_.edtIMP[n]->clear();
+      f_.edtDUT[n]->clear();
+    }
+    f_.Label13->setText(kNoProgress);
+  }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
 
 private:
@@ -447,6 +458,9 @@ BodyFatSettings TbodyFatForm::SettingsFromControls() const {
   s.ScanIndex = scanTimer->currentIndex();
   s.ChannelsIndex = cbChannels->currentIndex();
   s.Table = TableFromControls();
+  // An address edit emptied and not yet left stands for the column's address.
+  for (int k = 0; k < BodyFatColumns; ++k)
+    if (s.Table.Addr[k].isEmpty()) s.Table.Addr[k] = AddressInUse(k);
   return s;
 }
 
@@ -502,10 +516,15 @@ bool TbodyFatForm::FilterEvent(QObject* watched, QEvent* event) {
 }
 
 void TbodyFatForm::edtAddrExit(int k) {
+  // An emptied address changes nothing: the column keeps its address and shows it.
   if (edtAddr[k]->text().isEmpty())
-    edtAddr[k]->setText("00");
+    edtAddr[k]->setText(AddressInUse(k));
   else
     State().ColumnAddr[k] = TableHex(edtAddr[k]->text());
+}
+
+QString TbodyFatForm::AddressInUse(int k) const {
+  return IntToHexW(static_cast<uint16_t>(State().ColumnAddr[k]), 2);
 }
 
 void TbodyFatForm::edtFileExit() {
@@ -542,6 +561,8 @@ void TbodyFatForm::SetFrequencyText(const QString& text) { edtFreq->setText(text
 // ---- runs ---------------------------------------------------------------------------
 
 void TbodyFatForm::btnCalculateClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Body fat " + btnCalculate->text());
+  if (!job) return;
   bool calibrated = false;
   {
     const ScopeExit refresh = RefreshChainOnExit(*P.Mx_UP);
@@ -568,7 +589,9 @@ void TbodyFatForm::btnImpedanceTestClick() {
     s.TestIdle = true;  // the run ends after its current sample
     return;
   }
-  if (!s.AutoIdle) return;  // no impedance run inside the automatic test
+  // No impedance run inside the automatic test or another job.
+  const JobGate::Hold job = P.Jobs.Start(this, btnImpedanceTest->text(), [&s] { s.TestIdle = true; });
+  if (!job) return;
   BodyFatOutcome out;
   {
     // The windows show the shadow the run left once the window is unlocked.
@@ -580,6 +603,7 @@ void TbodyFatForm::btnImpedanceTestClick() {
     out = RunImpedanceTest(Context(host), RunInputs());
   }
   if (out.End == BodyFatEnd::ConversionFailed) Warning(kReadError, kWarningCaption);
+  if (out.End == BodyFatEnd::Stopped) StoppedNotice("Impedance Test");
 }
 
 void TbodyFatForm::btnAutoTestClick() {
@@ -588,7 +612,8 @@ void TbodyFatForm::btnAutoTestClick() {
     s.AutoIdle = true;  // the test ends after its current sample
     return;
   }
-  if (!s.TestIdle) return;
+  const JobGate::Hold job = P.Jobs.Start(this, btnAutoTest->text(), [&s] { s.AutoIdle = true; });
+  if (!job) return;
   BodyFatOutcome out;
   {
     const ScopeExit refresh = RefreshChainOnExit(*P.Mx_UP);
@@ -610,9 +635,14 @@ void TbodyFatForm::btnAutoTestClick() {
     case BodyFatEnd::NoPairs: Warning("Error,Ram file 0", kAutoTestWarningCaption); break;
     case BodyFatEnd::ConversionFailed: Warning(kReadError, kWarningCaption); break;
     case BodyFatEnd::FileMissing: Warning("Error," + out.MissingFile + " not found", kWarningCaption); break;
-    case BodyFatEnd::Finished:
-    case BodyFatEnd::Stopped: break;
+    case BodyFatEnd::Stopped: StoppedNotice("Auto Test"); break;
+    case BodyFatEnd::Finished: break;
   }
+}
+
+void TbodyFatForm::StoppedNotice(const QString& job) {
+  // At the program's exit the stop is the user's own close: no box holds it up.
+  if (!P.Closing()) Warning(job + kStoppedText, kWarningCaption);
 }
 
 void TbodyFatForm::Warning(const QString& text, const QString& caption) {

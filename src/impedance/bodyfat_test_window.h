@@ -90,7 +90,11 @@ private:
   bool keepSettings_ = false;
   void ShowChannelRows(int from, int to, bool visible);
   void edtAddrExit(int k);
+  // Column k's register address as its edit shows it, two hexadecimal digits.
+  QString AddressInUse(int k) const;
   void Warning(const QString& text, const QString& caption);
+  // A run or test that a stop ended before its limits says so.
+  void StoppedNotice(const QString& job);
   // The controls and every edit of the register table (the controls a run locks).
   std::vector<QWidget*> WithTable(std::initializer_list<QWidget*> controls) const;
 

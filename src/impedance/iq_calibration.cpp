@@ -15,6 +15,12 @@ constexpr int CalibrationAttempts = 5;
 constexpr int DcDroppedSamples = 13;
 constexpr int DabitRegisters[4] = {23, 24, 26, 27};
 
+// An I or Q value at either end of the 24-bit word's range.
+bool IqAtFullScale(const IQResult& r) {
+  const double top = DecodeIqWord(0x7FFFFF), bottom = DecodeIqWord(0x800000);
+  return r.I >= top || r.I <= bottom || r.Q >= top || r.Q <= bottom;
+}
+
 }  // namespace
 
 bool ApplyRegList(TMx_UP& up, int list) {
@@ -43,6 +49,7 @@ IQResult CalibrationReading(TMx_UP& up) {
   if (!c.Ok()) throw MxError(kIqConversionFailed);
   IQResult r = c.Result;
   PolarForm(r);
+  if (IqAtFullScale(r)) throw MxError(kIqFullScale);
   return r;
 }
 
@@ -51,15 +58,18 @@ ACCalibrationReadings RunACCalibration(TMx_UP& up, IQTestState& s,
   ACCalibrationReadings out;
   ApplyRegList(up, IQ_AC0);
   out.Ac0 = CalibrationReading(up);
-  if (shown) shown(0, out.Ac0);
   ApplyRegList(up, IQ_AC1);
   out.Ac1 = CalibrationReading(up);
-  if (shown) shown(1, out.Ac1);
-  // Stored only as a pair: a second reading that failed leaves both as they were.
+  // Stored and shown only as a pair: a second reading that failed leaves both, and
+  // their read-outs, as they were.
   s.Y0 = out.Ac0.Y;
   s.Theta0 = out.Ac0.Theta;
   s.Y1 = out.Ac1.Y;
   s.Theta1 = out.Ac1.Theta;
+  if (shown) {
+    shown(0, out.Ac0);
+    shown(1, out.Ac1);
+  }
   return out;
 }
 
@@ -99,11 +109,11 @@ bool RestoreDabitRegs(TMx_UP& up, const std::array<int, 4>& saved) {
 
 int32_t DcSample(const uint8_t* reply, int k) { return DecodeSample(RawSample(reply, k, 3), true, false, 1).s; }
 
-std::optional<int64_t> StreamSampleSum(TMx_UP& up, int n, const std::function<void()>& processMessages) {
+std::optional<StreamSum> StreamSampleSum(TMx_UP& up, int n, const std::function<void()>& processMessages) {
   Globals& g = up.G();
   Clock& clock = up.ClockSource();
   int seen = 0, taken = 0;
-  int64_t sum = 0;
+  StreamSum sum;
   int64_t t0 = clock.SteadyUs();
   while (taken < n) {
     const int k = up.ReadStream(0);
@@ -112,7 +122,11 @@ std::optional<int64_t> StreamSampleSum(TMx_UP& up, int n, const std::function<vo
       for (int j = 0; j < k; ++j, ++seen) {
         if (seen < DcDroppedSamples) continue;
         // Samples after the n-th of the packet are counted, not summed.
-        if (taken < n) sum += DcSample(g.PacketBuf, j);
+        if (taken < n) {
+          const int32_t sample = DcSample(g.PacketBuf, j);
+          sum.Sum += sample;
+          sum.AtFullScale = sum.AtFullScale || sample >= DcSampleMax || sample <= DcSampleMin;
+        }
         ++taken;
       }
     }
@@ -142,19 +156,25 @@ DCCalibrationResult RunDCCalibration(TMx_UP& up, IQTestState& s, int n, uint32_t
   auto average = [&](int list) {
     ApplyRegList(up, list);
     up.StartStream(3);
-    const std::optional<int64_t> sum = StreamSampleSum(up, n, processMessages);
+    const std::optional<StreamSum> sum = StreamSampleSum(up, n, processMessages);
     if (!sum) throw MxError(kAdcStreamLost);
     return *sum;
   };
-  r.Sum0 = average(IQ_DC);
-  r.Sum1 = average(IQ_DC1);
-  r.Avg0 = static_cast<int32_t>(r.Sum0 / n);
-  r.Avg1 = static_cast<int32_t>(r.Sum1 / n);
-  r.Figures = DCCalibrationFrom(rref, r.Avg0, r.Avg1);
+  const StreamSum sum0 = average(IQ_DC);
+  const StreamSum sum1 = average(IQ_DC1);
   // Codes that could not be put back leave the calibration unfinished.
   restore.Dismiss();
   up.StopStream();
   if (!RestoreDabitRegs(up, saved)) throw MxError(kDabitNotRestored);
+  // A clipped reading is no measurement, and readings of opposite signs (or a second
+  // one of 0) put no positive resistance behind the reference: no calibration.
+  if (sum0.AtFullScale || sum1.AtFullScale) throw MxError(kAdcFullScale);
+  r.Sum0 = sum0.Sum;
+  r.Sum1 = sum1.Sum;
+  r.Avg0 = static_cast<int32_t>(r.Sum0 / n);
+  r.Avg1 = static_cast<int32_t>(r.Sum1 / n);
+  if (r.Avg0 != 0 && (r.Avg1 == 0 || (r.Avg1 > 0) != (r.Avg0 > 0))) throw MxError(kNoDcResistance);
+  r.Figures = DCCalibrationFrom(rref, r.Avg0, r.Avg1);
   s.Resd_dc = r.Figures.Resd_dc;
   s.DCCalibrated = true;
   return r;

@@ -27,14 +27,21 @@ bool ApplyRegList(TMx_UP& up, int list);
 struct ACCalibrationReadings {
   IQResult Ac0, Ac1;  // the two conversions with their polar forms
 };
+// What a calibration says of a reading at the end of its range: a clipped value is
+// no measurement.
+inline const char* kIqFullScale = "I/Q reading at full scale";
+inline const char* kAdcFullScale = "ADC reading at full scale";
+
 // One reading of the calibration: conversions (split read, full refresh) are tried
 // until one completes with I other than 0, at most five times; a conversion that
 // timed out is not tried again. When the last one did not finish, MxError
 // (kIqConversionFailed); when every one finished with I = 0, the arctangent raises
-// EMathError.
+// EMathError; an I or Q at either end of the word's range raises
+// MxError(kIqFullScale).
 IQResult CalibrationReading(TMx_UP& up);
-// Both readings, each handed to `shown` (column 0 for AC0, 1 for AC1) as it is taken;
-// once both are in, Y0, Theta0, Y1, Theta1 are stored in the state.
+// Both readings; once both are in, Y0, Theta0, Y1, Theta1 are stored in the state and
+// handed to `shown` (column 0 for AC0, 1 for AC1), so the read-outs never show a
+// reading of a calibration that did not come into force.
 ACCalibrationReadings RunACCalibration(TMx_UP& up, IQTestState& s,
                                        const std::function<void(int column, const IQResult&)>& shown = {});
 // Resd and Gain from the readings and the reference resistor; sets ACCalibrated.
@@ -55,17 +62,28 @@ bool RestoreDabitRegs(TMx_UP& up, const std::array<int, 4>& saved);
 // one with bit 23 as the sign.
 int32_t DcSample(const uint8_t* reply, int k);
 
+// The ends of a decoded sample's range, where the ADC's full scale clips it.
+constexpr int32_t DcSampleMax = 0x3FFFFF;
+constexpr int32_t DcSampleMin = -0x400000;
+
+// The sum of n stream samples, and whether one of them sat at either end of the range.
+struct StreamSum {
+  int64_t Sum = 0;
+  bool AtFullScale = false;
+};
 // The sum of n stream samples after the first 13 of the running stream, or nothing
 // when they did not all come: ten seconds without a sample, or a link that has
 // closed, end the wait. A poll without samples waits 10 ms (in ReadStream).
 // `processMessages` runs once per poll.
-std::optional<int64_t> StreamSampleSum(TMx_UP& up, int n, const std::function<void()>& processMessages);
+std::optional<StreamSum> StreamSampleSum(TMx_UP& up, int n, const std::function<void()>& processMessages);
 constexpr int64_t StreamSilenceUs = 10'000'000;
 
 // What a DC calibration or run says when the ADC stream stopped before its samples came.
 inline const char* kAdcStreamLost = "ADC stream lost";
 // ... and when the DAC registers could not be given their saved values back.
 inline const char* kDabitNotRestored = "DABIT registers not restored: the board did not answer";
+// ... and when its two readings give no positive resistance through the leads.
+inline const char* kNoDcResistance = "DC readings give no positive resistance";
 
 struct DCCalibrationResult {
   int64_t Sum0 = 0, Sum1 = 0;
@@ -77,8 +95,10 @@ struct DCCalibrationResult {
 // An average that ended before its n samples came raises MxError(kAdcStreamLost) and
 // leaves Resd_dc and DCCalibrated as they were; so does MxError(kDabitNotRestored)
 // when, after the averages, the stream stop or the four DAC registers' saved values
-// do not come through. On every other way out too the stream is stopped and the
-// registers get their saved values back. An n (the average cycle) below 1 raises
+// do not come through; so do MxError(kAdcFullScale) when a sample of either average
+// sat at the end of the range, and MxError(kNoDcResistance) when the averages differ
+// in sign or the second is 0. On every other way out too the stream is stopped and
+// the registers get their saved values back. An n (the average cycle) below 1 raises
 // EMathError before anything is written: an average of no samples divides by zero.
 DCCalibrationResult RunDCCalibration(TMx_UP& up, IQTestState& s, int n, uint32_t dabit, uint32_t dabit2,
                                      int32_t rref, const std::function<void()>& processMessages);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/figure_text.h"
@@ -28,6 +29,12 @@ void KeepRowsOnError(IQRunLogTable& log, Loop loop, const std::function<void()>&
     WriteLogFile(log, log.LogCount);
     throw;
   }
+}
+
+// The register shadow of channel 0 as it stands.
+std::vector<uint8_t> ShadowRegisters(TMx_UP& up) {
+  const uint8_t* shadow = up.G().Channels[0].RegShadow;
+  return {shadow, shadow + RegShadowSize};
 }
 
 // No stream data for this long ends a DC run.
@@ -109,7 +116,12 @@ void IqRunner::RunAc() {
   StartRunLog(s_.Log, IQLogKind::AC, up_.G().AppDir, clock_);
   bool stopped = false;
   const RunLimit limit = host_.AcLimit();
+  // The list sets up the excitation another job may have changed since the
+  // calibration: the windows show it before the first row, the generator's frequency,
+  // which the rows read, among them.
+  const std::vector<uint8_t> before = ShadowRegisters(up_);
   ApplyRegList(up_, IQ_CapAC);
+  if (ShadowRegisters(up_) != before) up_.RunRefreshChain();
   const int64_t start = clock_.SteadyUs();
   // Rows since the start of the run: the pacing goes on across the roll-overs.
   int64_t rows = 0;

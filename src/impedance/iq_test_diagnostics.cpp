@@ -8,6 +8,7 @@
 
 #include "common/errors.h"
 #include "common/figure_text.h"
+#include "common/scope_exit.h"
 #include "impedance/impedance_math.h"
 #include "impedance/iq_diagnostics.h"
 #include "impedance/iq_test_looks.h"
@@ -29,7 +30,7 @@ uint8_t Shadow(TMx_UP& up, const TRegField& f) { return up.GetReg(f.Address, 0);
 }  // namespace
 
 void TIQForm::PIQTEST0Click() {
-  Guarded([this] {
+  Diagnostic(PIQTEST0, [this] {
     TMx_UP& up = Up();
     StartIqPath(up, Shadow(up, P.G.Fields.DGCON1));
     Convert(up);
@@ -37,7 +38,7 @@ void TIQForm::PIQTEST0Click() {
 }
 
 void TIQForm::PIQTEST1Click() {
-  Guarded([this] {
+  Diagnostic(PIQTEST1, [this] {
     IQTestState& s = S();
     const PhaseSequence seq = RunPhaseSequence(Up());
     s.Y1 = seq.Result.Y;
@@ -50,7 +51,7 @@ void TIQForm::PIQTEST1Click() {
 }
 
 void TIQForm::PIQTEST2Click() {
-  Guarded([this] {
+  Diagnostic(PIQTEST2, [this] {
     IQTestState& s = S();
     TMx_UP& up = Up();
     const uint8_t d = Shadow(up, P.G.Fields.DGCON1);
@@ -68,7 +69,7 @@ void TIQForm::PIQTEST2Click() {
 }
 
 void TIQForm::PADCPhaseClick(int phase) {
-  Guarded([this, phase] {
+  Diagnostic(PADCn[phase], [this, phase] {
     TMx_UP& up = Up();
     const FieldDescriptors& f = P.G.Fields;
     const uint8_t d = Shadow(up, f.DGCON1), a = Shadow(up, f.AD1RST);
@@ -82,18 +83,27 @@ void TIQForm::PADCPhaseClick(int phase) {
 }
 
 void TIQForm::PADCClick() {
-  Guarded([this] {
+  Diagnostic(PADC, [this] {
     const AdcPhaseReading r = ReadAdcOutput(Up());
     // A reply without the status FAh shows nothing.
     if (r.Decoded) readOut_[3][0]->setText(FormatF(r.Value));
   });
 }
 
+void TIQForm::Diagnostic(QPushButton* button, const std::function<void()>& handler) {
+  const JobGate::Hold job = P.Jobs.Start(this, button->text());
+  if (job) Guarded(handler);
+}
+
 void TIQForm::LoopTestClick() {
   if (Timer2->isActive()) {
     Timer2->stop();
+    loopJob_.Release();
     iq_looks::Unpaint(LoopTest);
   } else {
+    // The ticks convert until the next click: a job of its own meanwhile.
+    loopJob_ = P.Jobs.Start(this, LoopTest->text(), [this] { LoopTestClick(); });
+    if (!loopJob_) return;
     Timer2->start();
     iq_looks::PaintRunning(LoopTest);
   }
@@ -101,7 +111,11 @@ void TIQForm::LoopTestClick() {
 
 void TIQForm::Timer2Timer() {
   Timer2->stop();
-  // A tick that fails leaves the timer stopped; the next click starts it again.
+  // A tick that fails leaves the timer stopped and the job ended; the next click
+  // starts it again.
+  const ScopeExit ended([this] {
+    if (!Timer2->isActive()) loopJob_.Release();
+  });
   Guarded([this] {
     IQTestState& s = S();
     TMx_UP& up = Up();

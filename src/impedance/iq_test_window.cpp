@@ -476,6 +476,9 @@ void TIQForm::ApplySettings(const IQFormSettings& s) {
     case 2: rbACManualStop->setChecked(true); break;
     default: break;
   }
+  // A combined mode runs its AC phase to a limit: its click hid "Continuous Read" and
+  // moved the choice to "Measuring Amount", and the limit line read after it keeps it.
+  if (rbACManualStop->isHidden() && rbACManualStop->isChecked()) rbACAmount->setChecked(true);
   SetListIndex(cbACTime, s.AcTime);
   SetListIndex(cbACTime2, s.AcTime);
   SetListIndex(cbACAmount, s.AcAmount);
@@ -608,6 +611,8 @@ void TIQForm::SetCalculateLocked(bool locked) {
 }
 
 void TIQForm::PcalculateClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, "I/Q Test " + Pcalculate->text());
+  if (!job) return;
   bool done = false;
   try {
     if (SimplePanelShown()) rbACMode->setChecked(true);
@@ -630,8 +635,11 @@ void TIQForm::PcalculateClick() {
 
 void TIQForm::PIQTEST() {
   IQTestState& s = S();
+  // The reference first: a calibration whose figures could not follow its readings
+  // would leave readings in force beside the earlier Resd and Gain.
+  const int32_t rref = IntegerOrRaise(T_Rref->text());
   RunACCalibration(Up(), s, [this](int column, const IQResult& r) { ShowTexts(ConversionTexts(r, column)); });
-  FinishACCalibration(s, IntegerOrRaise(T_Rref->text()));
+  FinishACCalibration(s, rref);
   T_Resd->setText(FormatF(s.Z.Resd));
   T_Gain->setText(FormatF(s.Z.Gain));
 }

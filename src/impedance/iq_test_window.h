@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/form.h"
+#include "kit/job_gate.h"
 #include "link/chip_definition_listener.h"
 
 class QCheckBox;
@@ -185,6 +186,10 @@ private:
   void ShowError(const QString& text);
   // Runs a handler; an error it raises is shown like the application's handler does.
   void Guarded(const std::function<void()>& handler);
+  // A diagnostic button's handler, as a job of its own.
+  void Diagnostic(QPushButton* button, const std::function<void()>& handler);
+  // The Loop Test's job, held from its start to its stop.
+  JobGate::Hold loopJob_;
 
   void SetCapTestEnabled(bool enabled);
   void SetCalculateLocked(bool locked);

@@ -490,7 +490,7 @@ public:
   void PassEnded(int step, int mode, bool showAverage) override {
     if (showAverage) t_.TMPData->SetCells(mode, step, FigureText(t_.ResultMat.Figure(Figure::Average, step, mode)));
     t_.Analysis.EnableCapture(true);
-    t_.ENSaveClick();
+    t_.SaveSnapshots(true);
   }
   void SaveRawCapture() override {
     const QString folder = P.G.AppDir + RawCaptureFolder;
@@ -533,6 +533,8 @@ void TTMP::TBgClick() {
     Running = false;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, TBg->text(), [this] { Running = false; });
+  if (!job) return;
   // The 150-degree rule can leave no step: nothing to set the chamber to.
   if (RefuseWithoutSteps()) return;
   RunLock lock(*this);
@@ -546,12 +548,10 @@ void TTMP::TBgClick() {
   try {
     outcome = RunChamberSteps(host, P.clock(), settings);
   } catch (...) {
-    CloseFileTempB();
-    CloseFileTempBryMen();
-    EndRun(false);
+    EndRun(RunEnd::ByError);
     throw;
   }
-  EndRun(true);
+  EndRun(RunEnd::Whole);
   if (outcome == RunOutcome::ApproachTimedOut)
     P.dialogs().MessageBox(this,
                            "The chamber did not reach step " + QString::number(StepNo) + " within " +
@@ -570,6 +570,8 @@ void TTMP::TTestClick() {
     Running = false;
     return;
   }
+  const JobGate::Hold job = P.Jobs.Start(this, TTest->text(), [this] { Running = false; });
+  if (!job) return;
   if (RefuseWithoutSteps()) return;  // no step 1 to record the measurement at
   RunLock lock(*this);  // also gives the step count back
   TempCount = 1;
@@ -579,17 +581,15 @@ void TTMP::TTestClick() {
     CreateFileTempBryMen();
     TTESTCOM();
   } catch (...) {
-    CloseFileTempB();
-    CloseFileTempBryMen();
-    EndRun(false);
+    EndRun(RunEnd::ByError);
     throw;
   }
   CloseFileTempB();
   CloseFileTempBryMen();
-  EndRun(true);
+  EndRun(RunEnd::Whole);
 }
 
-void TTMP::EndRun(bool summary) {
+void TTMP::EndRun(RunEnd how) {
   TBg->setEnabled(true);
   TTest->setEnabled(true);
   Running = false;
@@ -600,13 +600,21 @@ void TTMP::EndRun(bool summary) {
     FlukeSTBYClick();
     CADCBRY->setEnabled(true);
   };
-  if (summary) {
-    try {
-      SaveOutA();
-    } catch (...) {
-      stopInstruments();
-      throw;
-    }
+  if (how == RunEnd::ByError) {
+    // A run that had replaced the earlier run's streams replaces its summary too; one
+    // that ended before leaves the earlier files as they are.
+    const bool started = FileB.IsOpen() || FileBryMen.IsOpen();
+    CloseFileTempB();
+    CloseFileTempBryMen();
+    stopInstruments();
+    if (started) P.Attempt([this] { SaveOutA(); });
+    return;
+  }
+  try {
+    SaveOutA();
+  } catch (...) {
+    stopInstruments();
+    throw;
   }
   stopInstruments();
 }
@@ -691,12 +699,23 @@ void TTMP::CloseFileTempB() { FileB.Close(); }
 
 void TTMP::CloseFileTempBryMen() { FileBryMen.Close(); }
 
-void TTMP::ENSaveClick() {
+void TTMP::ENSaveClick() { SaveSnapshots(false); }
+
+void TTMP::SaveSnapshots(bool duringRun) {
   const QString dir = P.G.AppDir;
   const ResultFileInputs in = FileInputs();
-  WriteResultFile(dir + BFileName, dir + BFallbackName, BSnapshotLines(in));
-  if (CADCBRY->currentIndex() != MeasureAdc)
-    WriteResultFile(dir + MeterFileName, dir + MeterFallbackName, MeterSnapshotLines(in));
+  QStringList skipped;
+  auto save = [&](const char* name, const char* fallback, const QStringList& lines) {
+    try {
+      WriteResultFile(dir + name, dir + fallback, lines);
+    } catch (const EInOutError&) {
+      if (!duringRun) throw;
+      skipped << QStringLiteral("%1 and %2 cannot be written").arg(name, fallback);
+    }
+  };
+  save(BFileName, BFallbackName, BSnapshotLines(in));
+  if (CADCBRY->currentIndex() != MeasureAdc) save(MeterFileName, MeterFallbackName, MeterSnapshotLines(in));
+  if (!skipped.isEmpty()) Status(0, "Snapshot skipped: " + skipped.join("; "));
 }
 
 void TTMP::SaveCaptureFile(const QString& fileName) {

@@ -159,9 +159,15 @@ private:
 
   void CreateStepArea();
   void Status(int panel, const QString& text);
-  // The end of every run and single test: controls enabled, the summary (unless the
-  // run ended in an error), chamber stop and calibrator standby.
-  void EndRun(bool summary);
+  // The end of every run and single test: controls enabled, chamber stop, calibrator
+  // standby and the summary of what the run measured. After the error that ended a run
+  // (its streams closed here), the summary is written once the run had created its
+  // streams; one that cannot be written is told on its own and the error goes on.
+  enum class RunEnd { Whole, ByError };
+  void EndRun(RunEnd how);
+  // The B and meter snapshots. After a pass of a run, one that cannot be written is
+  // skipped and said in the status bar: the streams hold its rows, and the run goes on.
+  void SaveSnapshots(bool duringRun);
   // Shows the last calibrator reply line in status panel 2.
   CalibratorReply Calibrator(const QString& command);
   ResultFileInputs FileInputs() const;

@@ -20,6 +20,10 @@ Bench::Bench(const QString& programDir, const Platform& platform, const QString&
       Transport(*platform.usb, G),
       ChipDef(G, ExeDir) {
   G.IncludeDir = ExeDir;
+  // A refused job is told without holding up the running one.
+  Jobs.Refused = [this](const QString& text) {
+    Plat.dialogs->Notice(MainWindow, text, QCoreApplication::applicationName());
+  };
 }
 
 void Bench::ShowError(const QString& text) const {

@@ -10,6 +10,7 @@
 
 #include "common/globals.h"
 #include "common/handler_guard.h"
+#include "kit/job_gate.h"
 #include "link/chip_definition.h"
 #include "link/clock_trim.h"
 #include "link/refresh_views.h"
@@ -53,6 +54,8 @@ public:
   ClockTrim Trim{G, Transport};
   // The bench instruments' exchanges on the shared port records of G.Instruments.
   SerialProtocols Serial{G.Instruments, *Plat.serial, *Plat.clock};
+  // One job at a time: every job that writes the chip or reads its stream starts here.
+  JobGate Jobs;
   // The register API and watchdog; exists from the third window on.
   TMx_UP* Mx_UP = nullptr;
   // The main window: the parent of the error boxes.

@@ -8,6 +8,10 @@ bool BoardCommands::LinkUp(int channel) const {
   return channel >= 0 && channel < 3 && g_.Channels[channel].LinkKind == LinkKindUsb;
 }
 
+bool BoardCommands::Connected() const {
+  return LinkUp(0) && g_.Channels[0].Devc.Opened == 1;
+}
+
 bool BoardCommands::Exchange(Devc& d, int sendLen, int readLen, int need) {
   sent_ = t_.SendPacket(d, static_cast<uint8_t>(sendLen));
   return sent_ && t_.ReceivePacket(d, static_cast<uint8_t>(readLen), static_cast<uint8_t>(need));

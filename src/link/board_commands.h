@@ -92,6 +92,10 @@ public:
   static constexpr uint8_t AuxBus = 0x90;
   static constexpr uint8_t BoardBus = 0xB0;
 
+  // Channel 0's board is open: a scan or the watchdog found it, and no failed
+  // transfer has closed it since. Without it no command reaches the board.
+  bool Connected() const;
+
   Globals& G() { return g_; }
   UsbTransport& Transport() { return t_; }
   Clock& ClockSource() { return clock_; }

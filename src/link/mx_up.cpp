@@ -48,9 +48,10 @@ void TMx_UP::SetRegShadow(int address, uint8_t value, int channel) {
 }
 
 bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
-  const uint8_t bank = GetReg(BankRegister, 0);
   const CellWrite w = PutCell(address, value, channel, true);
-  if (w != CellWrite::NotSent || GetReg(BankRegister, 0) != bank) RunRefreshChain();
+  // Also after a write that did not go out: a control that showed its new value before
+  // the write shows the shadow, what the chip holds, again at once.
+  RunRefreshChain();
   return w == CellWrite::Done;
 }
 

@@ -29,9 +29,10 @@ public:
   void SetRegShadow(int address, uint8_t value, int channel);
   // Writes one byte into the cell its address names and reads it back there (the
   // rule of PutCell: a RAM byte with its own bank selected and 7Fh put back; an
-  // address that names no chip cell in the shadow only). Once anything reached the
-  // chip or the shadow, the windows refresh; a packet that did not go out changes
-  // nothing. True when every packet came through (or the shadow alone took it).
+  // address that names no chip cell in the shadow only). A packet that did not go out
+  // changes nothing. The windows refresh after every write, one that did not go out
+  // included, so every control shows the shadow. True when every packet came through
+  // (or the shadow alone took it).
   bool WriteReg(int address, uint8_t value, int channel);
   // WriteReg of an 8-bit chip address as the chip reads it (PutChipByte's rule): a RAM
   // byte goes to the bank 7Fh selects, without a bank switch.

@@ -50,9 +50,13 @@ bool PutRegister(TMx_UP& up, int address, uint8_t value) {
   return up.PutCell(address, value, 0, false) == BoardCommands::CellWrite::Done;
 }
 
+QString NotConnectedReason() { return QStringLiteral("the board is not connected; \"USB Scan\" connects it"); }
+
 std::optional<RegisterLoadFailure> LoadRegisterLines(TMx_UP& up, const QStringList& lines) {
   using Cell = BoardCommands::Cell;
   using CellWrite = BoardCommands::CellWrite;
+  // Lines that name no chip cell would still reach the shadow: none is taken.
+  if (!up.Connected()) return RegisterLoadFailure{.NotConnected = true};
   if (!PutRegister(up, BankRegister, up.GetReg(BankRegister, 0) & 0xFE) || !PutRegister(up, 0x3E, 0))
     return RegisterLoadFailure{};
   for (int i = 0; i < lines.size(); ++i) {
@@ -77,6 +81,7 @@ QString RegisterLoadFailText(const RegisterLoadFailure& failure, const QStringLi
   using CellWrite = BoardCommands::CellWrite;
   const QString where = file.isEmpty() ? QString() : " in " + file;
   const int line = failure.Line;
+  if (failure.NotConnected) return "Load REG Fail" + where + " (no line of the file was sent): " + NotConnectedReason();
   if (line < 1 || line > lines.size())
     return "Load REG Fail" + where + ": the board did not answer; no line of the file was sent";
   QString what;

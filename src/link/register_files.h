@@ -49,14 +49,19 @@ std::optional<RegisterFileEntry> ParseRegisterFileLine(const QString& line);
 // an address outside the shadow.
 bool PutRegister(TMx_UP& up, int address, uint8_t value);
 
+// Why a job that needs the board did not start: no board is open.
+QString NotConnectedReason();
+
 // Where and how a Load REG ended before its end.
 struct RegisterLoadFailure {
   int Line = 0;  // 1-based; 0 when 7Fh or 3Eh, written before the lines, failed
   BoardCommands::CellWrite How = BoardCommands::CellWrite::NotSent;
   int BankLeft = -1;  // the RAM bank the chip may be left on (7Fh switched for the line), else -1
+  bool NotConnected = false;  // no board was open: nothing was sent or stored
 };
 
-// Load REG into the chip: 7Fh bit 0 cleared, 3Eh := 0, then per register line the
+// Load REG into the chip (nothing sent or stored without a board open): 7Fh bit 0
+// cleared, 3Eh := 0, then per register line the
 // value written into the cell its address names (PutRegister), one packet each,
 // without read-back: a RAM byte of the bank 7Fh does not select goes with its own bank
 // selected and 7Fh put back, an address that names no chip cell (100h..17Fh, 200h and

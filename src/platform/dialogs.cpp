@@ -56,6 +56,19 @@ int QtDialogs::MessageBox(QWidget* parent, const QString& text, const QString& c
   }
 }
 
+void QtDialogs::Notice(QWidget* parent, const QString& text, const QString& caption) {
+  if (!notice_) {
+    notice_ = new QMessageBox(parent);
+    notice_->setAttribute(Qt::WA_DeleteOnClose);
+    notice_->setModal(false);
+    notice_->setStandardButtons(QMessageBox::Ok);
+  }
+  notice_->setWindowTitle(caption);
+  notice_->setText(text);
+  notice_->show();
+  notice_->raise();
+}
+
 QString QtDialogs::OpenFileName(QWidget* parent, const FileDialogRequest& r) {
   return QFileDialog::getOpenFileName(parent, r.caption, StartPath(r), QtFileFilter(r.filter));
 }
@@ -81,6 +94,10 @@ int ScriptedDialogs::MessageBox(QWidget*, const QString& text, const QString& ca
   messages.append({text, caption, buttons});
   if (!answers.isEmpty()) return answers.takeFirst();
   return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL || buttons == MB_YES) ? IDYES : IDOK;
+}
+
+void ScriptedDialogs::Notice(QWidget*, const QString& text, const QString& caption) {
+  messages.append({text, caption, MB_OK});
 }
 
 QString ScriptedDialogs::OpenFileName(QWidget*, const FileDialogRequest& r) {

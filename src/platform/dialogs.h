@@ -4,9 +4,11 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 // MB_YES: a box without icon and with the single button Yes.
@@ -40,6 +42,8 @@ public:
   virtual ~Dialogs() = default;
   virtual int MessageBox(QWidget* parent, const QString& text, const QString& caption,
                          int buttons = MB_OK) = 0;
+  // A message that waits for no answer: the program goes on while it is shown.
+  virtual void Notice(QWidget* parent, const QString& text, const QString& caption) = 0;
   // The chosen path, or empty when cancelled.
   virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
@@ -53,10 +57,15 @@ public:
 class QtDialogs : public Dialogs {
 public:
   int MessageBox(QWidget* parent, const QString& text, const QString& caption, int buttons) override;
+  // One notice at a time: a new one replaces the text of one still shown.
+  void Notice(QWidget* parent, const QString& text, const QString& caption) override;
   QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
   bool OpenWithDesktop(const QString& path) override;
   QColor ChooseColor(QWidget* parent, const QColor& initial) override;
+
+private:
+  QPointer<QMessageBox> notice_;
 };
 
 // Dialogs answered from queues, recording what was shown. Empty queues answer
@@ -65,6 +74,8 @@ class ScriptedDialogs : public Dialogs {
 public:
   struct Shown { QString text; QString caption; int buttons; };
   int MessageBox(QWidget* parent, const QString& text, const QString& caption, int buttons) override;
+  // Recorded among the messages, as a box with the button OK.
+  void Notice(QWidget* parent, const QString& text, const QString& caption) override;
   QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
   bool OpenWithDesktop(const QString& path) override;

@@ -217,10 +217,15 @@ std::optional<QString> TMainPanel::FirmwareName() {
 
 namespace {
 const QString kWarningCaption = QStringLiteral("warning");
-const QString kReadChipFail = QStringLiteral("Read Chip Fail: the board stopped answering; the views show what was read");
 const QString kAuxDownloadFail =
     QStringLiteral("Download Fail: the board or the auxiliary chip did not answer; the download did not complete");
-const QString kReadRegFail = QStringLiteral("Read REG Fail: the board stopped answering; the views show what was read");
+
+// What the user is told of a bulk read that did not complete.
+QString ReadFailText(const char* job, BulkRead read) {
+  return QString::fromLatin1(job) + " Fail: " +
+         (read == BulkRead::NotConnected ? NotConnectedReason()
+                                         : QStringLiteral("the board stopped answering; the views show what was read"));
+}
 }  // namespace
 
 
@@ -229,16 +234,16 @@ void TMainPanel::Menu_ReadChipClick() { Menu_ReadRAMClick(); }
 // A read that ends part-way keeps what it read: the windows show it, and the user
 // is told the read did not complete.
 void TMainPanel::Menu_ReadRAMClick() {
-  const bool complete = ReadChipIntoShadow(*P.Mx_UP);
-  if (complete) P.G.ReadDone = true;
-  P.Refresh(ReadChipViews);
-  if (!complete) P.dialogs().MessageBox(this, kReadChipFail, kWarningCaption, MB_OK);
+  const BulkRead read = ReadChipIntoShadow(*P.Mx_UP);
+  if (read == BulkRead::Complete) P.G.ReadDone = true;
+  P.Refresh(RefreshViews::All());
+  if (read != BulkRead::Complete) P.dialogs().MessageBox(this, ReadFailText("Read Chip", read), kWarningCaption, MB_OK);
 }
 
 void TMainPanel::Menu_ReadREGClick() {
-  const bool complete = ReadRegistersIntoShadow(*P.Mx_UP);
+  const BulkRead read = ReadRegistersIntoShadow(*P.Mx_UP);
   P.Refresh(RefreshViews::All());
-  if (!complete) P.dialogs().MessageBox(this, kReadRegFail, kWarningCaption, MB_OK);
+  if (read != BulkRead::Complete) P.dialogs().MessageBox(this, ReadFailText("Read REG", read), kWarningCaption, MB_OK);
 }
 
 void TMainPanel::SaveTableClick() {
@@ -252,6 +257,8 @@ void TMainPanel::SaveREGClick() {
 }
 
 void TMainPanel::LoadREGClick() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Load REG");
+  if (!job) return;
   QString path = P.dialogs().OpenFileName(this, FileDialogRequest::ForExtension("reg"));
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   const QStringList lines = ReadTextLines(path);
@@ -261,6 +268,8 @@ void TMainPanel::LoadREGClick() {
 }
 
 void TMainPanel::LoadVI52R7718Click() {
+  const JobGate::Hold job = P.Jobs.Start(this, "Load Data(VI52R7718)");
+  if (!job) return;
   Clock& clock = P.clock();
   auto shortWait = [&] { Delay(clock, 0.01 / 86400.0); };
   auto longWait = [&] { Delay(clock, 0.1 / 86400.0); };

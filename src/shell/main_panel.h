@@ -13,7 +13,6 @@
 
 #include "kit/form.h"
 #include "link/chip_definition_listener.h"
-#include "link/refresh_views.h"
 
 class Bench;
 class TRestoreWin;
@@ -66,10 +65,6 @@ public:
 
   // F9 05: the firmware name, nothing when the exchange failed.
   std::optional<QString> FirmwareName();
-  // The windows refreshed after Read Chip and a connect: all but the wave viewer
-  // (the register reads and loads refresh every one).
-  static constexpr RefreshViews ReadChipViews = RefreshViews::All().Without(RefreshView::WaveViewer);
-
   // A menu item by component name (submenus by the name of their bar item).
   QAction* MenuItem(const QString& name) const;
   // Builds the menu table: an item of `menu` (a menu or the bar itself), and a

@@ -271,6 +271,9 @@ void TMx_RAM::SaveRamClick() {
 }
 
 void TMx_RAM::LoadRamClick() {
+  // The values replace the shadow every running job reads and writes by.
+  const JobGate::Hold job = P.Jobs.Start(this, "Load RAM Data");
+  if (!job) return;
   const QString path = P.dialogs().OpenFileName(this, FileDialogRequest::ForExtension("ram"));
   if (path.isEmpty()) return;
   SettingsReader file = SettingsReader::Open(path);

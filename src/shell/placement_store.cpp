@@ -129,13 +129,28 @@ QRect TRestoreWin::FitToScreen(QRect r, uint8_t state, bool sizeable) const {
 }
 
 void TRestoreWin::ApplyToForm(const Window& w) {
-  const Node* n = Find(w.name);
+  Node* n = Find(w.name);
   if (!n || !w.designedPosition) return;
   QRect r = w.bounds ? w.bounds() : QRect();
   r.moveTo(n->Left, n->Top);
-  if (w.sizeable) r.setSize(QSize(n->Width, n->Height));
+  bool sizeUnseen = false;
+  if (w.sizeable) {
+    const QSize stored(n->Width, n->Height);
+    // A window wider or higher than the screen is fitted to it, and stored so.
+    QSize least = w.minimumSize ? w.minimumSize() : QSize();
+    if (ScreenSize) least = least.boundedTo(ScreenSize());
+    sizeUnseen = stored.width() <= 0 || stored.height() <= 0 || stored.width() < least.width() ||
+                 stored.height() < least.height();
+    if (!sizeUnseen) r.setSize(stored);
+  }
+  r = FitToScreen(r, n->WindowState, w.sizeable);
+  if (sizeUnseen) {
+    // Written back at every close, such a size would lose the window for good.
+    n->Width = r.width();
+    n->Height = r.height();
+  }
   // The bounds first, then the state: a maximized window goes back to them.
-  if (w.setBounds) w.setBounds(FitToScreen(r, n->WindowState, w.sizeable), w.sizeable);
+  if (w.setBounds) w.setBounds(r, w.sizeable);
   if (w.setState) w.setState(n->WindowState);
   if (AutoShow && n->Shown && w.show) w.show();
 }

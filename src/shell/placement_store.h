@@ -31,6 +31,9 @@ public:
     // Whether the window came on screen in this run (unset: taken as yes). One that
     // never did keeps the entry read for it: its bounds and state were never the user's.
     std::function<bool()> shownInSession;
+    // The smallest size the window can be seen at (unset: any positive size). A stored
+    // size below it, or one not positive, counts as none.
+    std::function<QSize()> minimumSize;
     bool designedPosition = true;
     bool sizeable = true;
   };
@@ -61,6 +64,8 @@ public:
   // or written raises EInOutError (the old file stays).
   void SaveToFile();
   void ApplyToAllForms();
+  // A stored size the window cannot be seen at is not applied: the window keeps the
+  // size it has (its design size), and its entry takes that size.
   void ApplyToForm(const Window& w);
   void RecordForm(const Window& w);
   QRect FitToScreen(QRect r, uint8_t state, bool sizeable) const;

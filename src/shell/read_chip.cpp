@@ -36,7 +36,9 @@ bool ReadRamBank(TMx_UP& up, int first) {
 
 }  // namespace
 
-bool ReadChipIntoShadow(TMx_UP& up) {
+namespace {
+
+bool ReadChip(TMx_UP& up) {
   Globals& g = up.G();
   if (!up.ReadRegs(BankRegister, 1, 0)) return false;
   const uint8_t r7f = g.XferBuf[BankRegister];
@@ -55,9 +57,20 @@ bool ReadChipIntoShadow(TMx_UP& up) {
   return PutRegister(up, BankRegister, r7f);
 }
 
-bool ReadRegistersIntoShadow(TMx_UP& up) {
+bool ReadRegisters(TMx_UP& up) {
   const uint8_t v = up.GetReg(BankRegister, 0) & 0xFE;
   if (!PutRegister(up, BankRegister, v)) return false;
   if (!ReadRegisterBlocks(up)) return false;
   return PutRegister(up, BankRegister, v);
 }
+
+BulkRead Outcome(TMx_UP& up, bool (*read)(TMx_UP&)) {
+  if (!up.Connected()) return BulkRead::NotConnected;
+  return read(up) ? BulkRead::Complete : BulkRead::Stopped;
+}
+
+}  // namespace
+
+BulkRead ReadChipIntoShadow(TMx_UP& up) { return Outcome(up, ReadChip); }
+
+BulkRead ReadRegistersIntoShadow(TMx_UP& up) { return Outcome(up, ReadRegisters); }

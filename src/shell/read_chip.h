@@ -7,11 +7,15 @@
 
 class TMx_UP;
 
+// How a bulk read ended: every transfer came through, no board was open (nothing
+// sent, the shadow as it was), or a transfer failed part-way.
+enum class BulkRead { Complete, NotConnected, Stopped };
+
 // Read Chip: the registers (00h-2Bh, 3Dh, 3Eh, 7Fh), RAM bank 0 (80h-FFh) and, when
 // "#RAMBANK1" is defined, bank 1 (180h-1FFh). The shadow of 7Fh ends holding the
-// value first read, bank bit included. True when every transfer succeeded.
-bool ReadChipIntoShadow(TMx_UP& up);
+// value first read, bank bit included.
+BulkRead ReadChipIntoShadow(TMx_UP& up);
 
 // Read REG Only: the same registers without RAM; 7Fh is left (chip and shadow) with
-// its bank bit clear. True when every transfer succeeded.
-bool ReadRegistersIntoShadow(TMx_UP& up);
+// its bank bit clear.
+BulkRead ReadRegistersIntoShadow(TMx_UP& up);

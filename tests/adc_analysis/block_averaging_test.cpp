@@ -101,13 +101,39 @@ TEST_F(BlockAveragingTest, NothingToAverageOnlyEmptiesTheGrid) {
   g.Channels[0].ChannelResults[0] = 42;
   st.MemoryF.SetInteger(3, 9);
   st.LastCount = 7;
-  for (int count : {0, 3}) {
-    Captured(Ramp(count));
-    FigureSet set = ReCalADC(st, Scale(), false, 4);
-    EXPECT_EQ(set.Count, 0);
-    EXPECT_EQ(st.MemoryF.Text(3), "");
-    EXPECT_EQ(g.Channels[0].ChannelResults[0], 42);
-    EXPECT_EQ(st.LastCount, 7);
+  Captured(Ramp(0));
+  FigureSet set = ReCalADC(st, Scale(), false, 4);
+  EXPECT_EQ(set.Count, 0);
+  EXPECT_EQ(st.MemoryF.Text(3), "");
+  EXPECT_EQ(g.Channels[0].ChannelResults[0], 42);
+  EXPECT_EQ(st.LastCount, 7);
+}
+
+// Values, but not one whole block: no mean, so no figure, on screen or in the
+// records, and nothing to draw.
+TEST_F(BlockAveragingTest, NoWholeBlockGivesNoFigures) {
+  g.NPoints = 16;
+  for (bool iq : {false, true}) {
+    SCOPED_TRACE(iq ? "I/Q" : "ADC");
+    for (auto& c : g.Channels) c.ChannelResults.fill(42);
+    st.MemoryF.SetInteger(1, 9);
+    st.LastCount = 7;
+    if (iq)
+      CapturedIq(Ramp(3), Ramp(3));
+    else
+      Captured(Ramp(3));
+    FigureSet set = ReCalADC(st, Scale(), iq, 4);
+    ASSERT_EQ(set.Count, iq ? 2 : 1);
+    ASSERT_TRUE(set.Vrms.has_value());
+    EXPECT_FALSE(IsFigure(*set.Vrms));
+    for (int c = 0; c < set.Count; ++c)
+      for (int f = 0; f < FigureCount; ++f) {
+        EXPECT_FALSE(IsFigure(set.Channel[c].Values[f])) << c << " " << f;
+        EXPECT_FALSE(IsFigure(g.Channels[(iq ? 1 : 0) + c].ChannelResults[f])) << c << " " << f;
+      }
+    EXPECT_EQ(g.Channels[iq ? 0 : 1].ChannelResults[0], 42);  // the other mode's record stays
+    EXPECT_EQ(st.MemoryF.Text(1), "");
+    EXPECT_EQ(st.LastCount, 0);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <cmath>
 
 #include "adc_analysis/ekg_detector.h"
@@ -90,6 +91,11 @@ TEST(EkgDetector, NothingIsDetectedBeforeSample100) {
   EXPECT_EQ(short_.summary.HR, "HR : 0.0000");
   EXPECT_EQ(short_.summary.SDDN, "SDDN : 0.0000");
   EXPECT_EQ(short_.summary.PNN50, "PNN50 : 0.0");
+
+  // No sample at all: the labels hold no value.
+  const EkgSummary none = Detect({}).summary;
+  EXPECT_EQ((QStringList{none.HR, none.SDDN, none.NN50, none.PNN50}),
+            (QStringList{"HR : ", "SDDN : ", "NN50 : ", "PNN50 : "}));
 }
 
 TEST(EkgDetector, RefractoryPeriodMakesCloseBeatsOne) {

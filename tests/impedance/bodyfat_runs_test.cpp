@@ -22,6 +22,7 @@ struct ScriptedHost : BodyFatRunHost {
   std::vector<std::pair<int, BodyFatSampleTexts>> samples;
   QStringList progress;
   int pumps = 0;
+  int clears = 0;
   std::function<void(int pump)> onPump;
 
   QString RrefText() const override { return rref; }
@@ -30,6 +31,7 @@ struct ScriptedHost : BodyFatRunHost {
   void ShowCalibration(const BodyFatCalibrationTexts& t) override { calibrations.push_back(t); }
   void ShowSample(int channel, const BodyFatSampleTexts& t) override { samples.emplace_back(channel, t); }
   void ShowProgress(const QString& text) override { progress << text; }
+  void ClearResults() override { ++clears; }
   void ProcessMessages() override {
     ++pumps;
     if (onPump) onPump(pumps);
@@ -169,6 +171,38 @@ TEST_F(BodyFatRuns, ImpedanceRunEndsAfterTheSampleOfAStopAndAtALostWrite) {
   EXPECT_EQ(Read(Files("ACReg1-*.CSV")[0]).count('\n'), 3);
   EXPECT_EQ(up.GetReg(0x20, 0), 0x11);
   EXPECT_EQ(sim.board.chip.Peek(0x20), 0x11);
+}
+
+// A stop request is an early end only while samples are left to take: one that lands
+// in the last sample of the last channel (or pair) leaves a complete run. Two channels
+// of two samples; the automatic test takes one pair.
+TEST_F(BodyFatRuns, AStopDuringTheLastSampleLeavesACompleteRun) {
+  ASSERT_TRUE(QFile(dir.filePath("BF1.ram")).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile(dir.filePath("BF1.reg")).open(QIODevice::WriteOnly));
+  SearchFilePairs(s, dir.path(), "BF");
+  Calibrated();
+  in.Limits.Channels = 2;
+  const struct {
+    bool autoTest;
+    int stopAtSample;  // the stop lands during this sample (1..4)
+    BodyFatEnd end;
+  } cases[] = {
+      {false, 1, BodyFatEnd::Stopped}, {false, 2, BodyFatEnd::Stopped}, {false, 4, BodyFatEnd::Finished},
+      {true, 2, BodyFatEnd::Stopped},  {true, 4, BodyFatEnd::Finished},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.autoTest ? "Auto Test" : "Impedance Test") << ", sample " << c.stopAtSample);
+    bool& idle = c.autoTest ? s.AutoIdle : s.TestIdle;
+    idle = false;
+    s.AutoMode = c.autoTest;
+    host.pumps = 0;
+    host.onPump = [&](int pump) {
+      if (pump == c.stopAtSample) idle = true;
+    };
+    const uint64_t before = sim.board.iqConversions;
+    EXPECT_EQ((c.autoTest ? RunAutoTest(Context(), in) : RunImpedanceTest(Context(), in)).End, c.end);
+    EXPECT_EQ(sim.board.iqConversions - before, static_cast<uint64_t>(c.stopAtSample * (c.autoTest ? 2 : 1)));
+  }
 }
 
 TEST_F(BodyFatRuns, LimitsBeyondTheTableMeasureItsTwelveChannels) {

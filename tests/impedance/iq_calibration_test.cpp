@@ -84,25 +84,43 @@ TEST_F(IqCalibration, ReadingWithFailedTransfersOrAStuckChipIsAFailedConversion)
   EXPECT_EQ(CountSent(kIqStart), 1);
 }
 
+// A second reading that did not come, or came clipped at either end of the word's
+// range: neither reading is stored or shown.
 TEST_F(IqCalibration, AFailedSecondReadingKeepsTheStoredPair) {
   g.IQRegCounts[IQ_AC1] = 1;
   g.IQRegLists[IQ_AC1][0] = {0x1F, 8, 0, 0x02, 1};
   IQTestState& s = g.Impedance.IQTest;
-  s.Y0 = 11, s.Theta0 = 0.1, s.Y1 = 22, s.Theta1 = 0.2;
-  sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::FromNowOn({.reads = 0}));
-  sim.board.iqSource = [](uint64_t) { return std::pair<uint32_t, uint32_t>{IqWord(3), IqWord(4)}; };
-  // The conversion of list AC1 never finishes.
-  sim.board.afterCommand = [this](const std::vector<uint8_t>& p) {
-    if (p.size() >= 4 && p[0] == 0xC4 && p[1] == 0x00 && p[3] == 0x1F)
-      sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::StuckFromNow());
+  struct Case {
+    const char* what;
+    std::pair<uint32_t, uint32_t> second;  // the raw I and Q words of AC1's reading
+    bool stuck;                            // AC1's conversion never finishes
+    const char* message;
   };
-  int shown = 0;
-  ExpectError([&] { RunACCalibration(up, s, [&](int, const IQResult&) { ++shown; }); }, "I/Q conversion failed");
-  EXPECT_EQ(shown, 1);  // the first reading was shown as it came
-  EXPECT_EQ(s.Y0, 11);
-  EXPECT_EQ(s.Theta0, 0.1);
-  EXPECT_EQ(s.Y1, 22);
-  EXPECT_EQ(s.Theta1, 0.2);
+  const Case cases[] = {
+      {"never finishes", {IqWord(3), IqWord(4)}, true, "I/Q conversion failed"},
+      {"I at the top of the range", {0x7FFFFF, IqWord(4)}, false, "I/Q reading at full scale"},
+      {"Q at the bottom of the range", {IqWord(3), 0x800000}, false, "I/Q reading at full scale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.Y0 = 11, s.Theta0 = 0.1, s.Y1 = 22, s.Theta1 = 0.2;
+    sim.board.iqSource = [this, c](uint64_t) {
+      return sim.board.chip.Peek(0x1F) == 0x02 ? c.second : std::pair<uint32_t, uint32_t>{IqWord(3), IqWord(4)};
+    };
+    sim.board.afterCommand = [this, c](const std::vector<uint8_t>& p) {
+      if (c.stuck && p.size() >= 4 && p[0] == 0xC4 && p[1] == 0x00 && p[3] == 0x1F)
+        sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::StuckFromNow());
+    };
+    int shown = 0;
+    ExpectError([&] { RunACCalibration(up, s, [&](int, const IQResult&) { ++shown; }); }, c.message);
+    sim.board.ClearFaults();
+    sim.board.chip.Poke(0x1F, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(s.Y0, 11);
+    EXPECT_EQ(s.Theta0, 0.1);
+    EXPECT_EQ(s.Y1, 22);
+    EXPECT_EQ(s.Theta1, 0.2);
+  }
 }
 
 TEST_F(IqCalibration, AcCalibrationAppliesBothListsAndKeepsTheReadings) {
@@ -276,6 +294,53 @@ TEST_F(DcCalibration, AnAverageCutShortFailsTheCalibrationAndKeepsTheLastOne) {
     if (!c.linkLost) ExpectRestoredAndStopped();
     sim.board.afterCommand = nullptr;
     usb.failSend = 0;
+  }
+}
+
+// A sample averaged at either end of the range is a clipped reading, and readings of
+// opposite signs, or a second one of 0, put no positive resistance behind the
+// reference: the calibration is refused and the earlier one stays. Samples of the
+// same sign, and a clipped one among the 13 dropped, calibrate.
+TEST_F(DcCalibration, ClippedOrOppositeReadingsAreRefusedAndKeepTheLastOne) {
+  struct Case {
+    const char* name;
+    std::function<int32_t(int in1p, int k)> sample;  // k counts each stream's samples from 0
+    const char* message;                              // none: calibrated
+    double resd;
+  };
+  const Case cases[] = {
+      {"an averaged sample of the second stream at the top",
+       [](int in, int k) { return in == 5 && k == 15 ? 0x3FFFFF : 1000; }, "ADC reading at full scale", 0},
+      {"the first stream at the bottom", [](int in, int) { return in == 4 ? -0x400000 : 1000; },
+       "ADC reading at full scale", 0},
+      {"opposite signs", [](int in, int) { return in == 4 ? 1000 : -2000; }, "DC readings give no positive resistance",
+       0},
+      {"a second average of 0", [](int in, int) { return in == 4 ? 1000 : 0; },
+       "DC readings give no positive resistance", 0},
+      {"a clipped sample dropped", [](int in, int k) { return k < 13 ? 0x3FFFFF : in == 4 ? 1000 : 2000; }, nullptr,
+       2000.0 / 1000 * 5100 - 5100},
+      {"both negative", [](int in, int) { return in == 4 ? -1000 : -1500; }, nullptr, 1500.0 / 1000 * 5100 - 5100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IQTestState& s = g.Impedance.IQTest;
+    s.DCCalibrated = true;  // an earlier calibration
+    s.Resd_dc = 123;
+    sim.board.streamSource = [this, c, input = -1, k = 0](uint64_t) mutable {
+      const int in1p = sim.board.chip.Peek(0x13) >> 4;
+      if (in1p != input) input = in1p, k = 0;
+      return 2 * c.sample(in1p, k++);
+    };
+    sim.board.ClearLog();
+    if (c.message) {
+      ExpectError([&] { Run(); }, c.message);
+      EXPECT_EQ(s.Resd_dc, 123);
+    } else {
+      Run();
+      EXPECT_DOUBLE_EQ(s.Resd_dc, c.resd);
+    }
+    EXPECT_TRUE(s.DCCalibrated);
+    ExpectRestoredAndStopped();
   }
 }
 

@@ -51,12 +51,15 @@ TEST_F(RegisterApi, WriteRegStoresTheValueReadBackAndRefreshesInOrder) {
   EXPECT_EQ(refreshed, std::vector<RefreshViews>{RefreshViews::All()});
 }
 
-TEST_F(RegisterApi, WriteThatDidNotGoOutLeavesShadowAndWindows) {
+// The windows still refresh, from the shadow as it was: a control that showed the value
+// before its write shows the shadow again.
+TEST_F(RegisterApi, WriteThatDidNotGoOutLeavesTheShadowAndRefreshesFromIt) {
   up.SetRegShadow(0x30, 0x12, 0);
   // No device open: the write fails.
   EXPECT_FALSE(up.WriteReg(0x30, 0x55, 0));
   EXPECT_EQ(up.GetReg(0x30, 0), 0x12);
-  EXPECT_TRUE(refreshed.empty());
+  EXPECT_EQ(refreshed, std::vector<RefreshViews>{RefreshViews::All()});
+  refreshed.clear();
   EXPECT_TRUE(status.isEmpty());  // there was no link to lose
   // Board unplugged while open: the packet never leaves, and status panel 0 shows the
   // link gone at once, not at the watchdog's next check.
@@ -67,7 +70,7 @@ TEST_F(RegisterApi, WriteThatDidNotGoOutLeavesShadowAndWindows) {
   EXPECT_EQ(up.GetReg(0x30, 0), 0x12);
   EXPECT_EQ(board.chip.Peek(0x30), 0x12);
   EXPECT_EQ(g.Channels[0].Devc.Opened, 0);
-  EXPECT_TRUE(refreshed.empty());
+  EXPECT_EQ(refreshed, std::vector<RefreshViews>{RefreshViews::All()});
   EXPECT_EQ(status, QStringList{"USB not Connect !!!"});
   // Link kind other than 5: nothing at all.
   g.Channels[0].LinkKind = 0;
@@ -203,15 +206,15 @@ TEST_F(RegisterCells, EveryWriterWritesTheCellItsAddressNames) {
       if (c.address != 0x20) {
         EXPECT_EQ(board.chip.Peek(0x20), 0x50);
       }
-      // WriteReg refreshes the windows once whenever the shadow took the byte.
-      EXPECT_EQ(refreshed.size(), w == Writer::WriteReg && stored ? 1u : 0u);
+      // WriteReg refreshes the windows once after every write, stored or not.
+      EXPECT_EQ(refreshed.size(), w == Writer::WriteReg ? 1u : 0u);
     }
 }
 
 // The reply of each packet of a bank-switched write lost (failed, empty, the board
 // pulled out after it), or its packet never leaving: the call says so, nothing follows,
-// the shadow holds what the chip was left with (7Fh's bank included) and the windows
-// show it once anything reached the chip.
+// the shadow holds what the chip was left with (7Fh's bank included) and WriteReg's
+// refresh shows it.
 TEST_F(RegisterCells, ALinkLostPartWayLeavesTheShadowAsTheChip) {
   for (Writer w : {Writer::WriteReg, Writer::PutRegister})
     for (const CellCase& c : {kCellCases[1], kCellCases[2]}) {
@@ -232,8 +235,7 @@ TEST_F(RegisterCells, ALinkLostPartWayLeavesTheShadowAsTheChip) {
           EXPECT_EQ(board.Sent().size(), static_cast<size_t>(outgoing ? k - 1 : k));
           EXPECT_EQ(ShadowAgainstChip(g.Channels[0].RegShadow, board.chip), std::vector<std::string>{});
           EXPECT_EQ(board.chip.Peek(c.address ^ 0x100), 0x50);
-          const bool reached = !(outgoing && k == 1);
-          EXPECT_EQ(refreshed.size(), w == Writer::WriteReg && reached ? 1u : 0u);
+          EXPECT_EQ(refreshed.size(), w == Writer::WriteReg ? 1u : 0u);
         }
     }
 }

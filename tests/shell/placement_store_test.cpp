@@ -128,4 +128,34 @@ TEST(PlacementStore, ApplyHonoursPositionModeSizeAndScreen) {
   EXPECT_TRUE(store.Serialize().contains("\r\nC\r\n"));
 }
 
+// A stored size the window cannot be seen at keeps the window's own size, and the
+// entry takes it; a size at the least one, or any positive size of a window that
+// names none, is applied.
+TEST(PlacementStore, ASizeThatCannotBeSeenKeepsTheWindowsOwn) {
+  const struct {
+    QSize stored;
+    bool withLeast;  // the window's least size is 100 x 80
+    QSize applied;
+  } cases[] = {{{0, 0}, true, {300, 200}},    {{-5, 50}, true, {300, 200}}, {{150, 0}, false, {300, 200}},
+               {{99, 200}, true, {300, 200}}, {{300, 79}, true, {300, 200}}, {{100, 80}, true, {100, 80}},
+               {{1, 1}, false, {1, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored.width() << " x " << c.stored.height());
+    TRestoreWin store("/x");
+    store.ScreenSize = [] { return QSize(800, 600); };
+    store.Parse(QStringLiteral("1.10\r\n1\r\nA\r\n 30 40 %1 %2 0 0\r\n")
+                    .arg(c.stored.width())
+                    .arg(c.stored.height())
+                    .toLatin1());
+    FakeWindow a;
+    TRestoreWin::Window w = a.Bind("A");
+    if (c.withLeast) w.minimumSize = [] { return QSize(100, 80); };
+    store.ApplyToForm(w);
+    EXPECT_EQ(a.rect, QRect(QPoint(30, 40), c.applied));
+    // The entry holds the size the window has.
+    const TRestoreWin::Node& n = store.PlacementTable[0];
+    EXPECT_EQ(QSize(n.Width, n.Height), c.applied);
+  }
+}
+
 }  // namespace

@@ -535,8 +535,8 @@ TEST_F(AnalysisWindow, AveragingRecalculatesTheLastCapture) {
 }
 
 // A capture the board broke off holds fewer values than a block of 32: the grid is
-// emptied and so are the figures, which described values no longer shown; smaller
-// blocks bring the figures of what was kept back.
+// emptied and so are the figures and the records, which described values no longer
+// shown; smaller blocks bring the figures of what was kept back.
 TEST_F(AnalysisWindow, ABlockLongerThanTheCaptureEmptiesTheFiguresWithTheGrid) {
   // The board is pulled out at the fourth poll: 20 samples of 104 and 100 were kept.
   AlternatingStream();
@@ -545,13 +545,13 @@ TEST_F(AnalysisWindow, ABlockLongerThanTheCaptureEmptiesTheFiguresWithTheGrid) {
   ASSERT_EQ(prog->G.SampleCount, 20);
   const QStringList kept = {"22.00", "21.00", "102.00", "2288.82", "1144.41"};
   ASSERT_EQ(Figures(), kept);
-  const auto results = prog->G.Channels[0].ChannelResults;
 
   Choose(w->CMAVR, 5);  // blocks of 32
   EXPECT_EQ(w->st.MemoryF.Text(0), "");
   EXPECT_EQ(Figures(), QStringList(5));
   EXPECT_EQ(w->TXVRMS->text(), "");
-  EXPECT_EQ(prog->G.Channels[0].ChannelResults, results);  // nothing stored in their place
+  // The records, which "Save Data" writes, hold no figure either.
+  for (double r : prog->G.Channels[0].ChannelResults) EXPECT_FALSE(IsFigure(r));
 
   Choose(w->CMAVR, 4);  // one block of 16, whose mean is 102
   EXPECT_EQ(w->st.MemoryF.Text(0), "102.00");

@@ -1,12 +1,17 @@
 // A stream capture on a board, driver or HID, that loses the reply of one command: the
 // capture ends with what came before it and says so, nothing follows the lost reply,
-// and the shadow holds what the chip holds.
+// the shadow holds what the chip holds and the register and memory views show the
+// shadow. So do they after every other capture of the window.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 
+#include "adc_analysis/switch_channel_test.h"
 #include "analysis_program_fixture.h"
+#include "app/support/views_show_shadow.h"
 #include "support/board_faults.h"
 
 namespace {
@@ -21,12 +26,27 @@ struct CaptureFaults : AnalysisProgramTest {
     sim.board.samplesPerPoll = 11;
     sim.board.streamSource = [](uint64_t) { return static_cast<int32_t>(AdcWord(100)); };
   }
+  // Connected, the interrupt enables cleared (so that each capture's stream start
+  // changes them), the chip as the shadow.
   void Connect() {
     Click("USBScan");
     ASSERT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB On Line");
+    ASSERT_TRUE(prog->Mx_UP->WriteReg(kIrqen, 0x00, 0));
     ChipFromShadow(sim.board.chip, prog->G.Channels[0].RegShadow);
     sim.board.ClearLog();
   }
+  // Chip, shadow and views agree (the I/Q conversion results 06h..0Bh, which the chip
+  // changes by itself, aside when told), and the views mark the interrupt enables as
+  // changed when, and only when, the capture changed them.
+  void ExpectViewsShowTheChip(bool besideConversionResults = false) const {
+    std::vector<std::string> differ = ShadowAgainstChip(prog->G.Channels[0].RegShadow, sim.board.chip);
+    if (besideConversionResults)
+      std::erase_if(differ, [](const std::string& d) { return d >= "006h" && d < "00Ch"; });
+    EXPECT_EQ(differ, std::vector<std::string>{});
+    EXPECT_EQ(ViewsAgainstShadow(*prog), std::vector<std::string>{});
+    EXPECT_EQ(prog->G.RegChanged[kIrqen] != 0, prog->G.Channels[0].RegShadow[kIrqen] != 0);
+  }
+  static constexpr int kIrqen = 0x01;
   // The values the grid shows that are not the stream's 100.
   std::vector<std::string> OtherValues() const {
     std::vector<std::string> out;
@@ -52,9 +72,13 @@ TEST_F(CaptureFaults, ALostReplyEndsTheCaptureWithTheSamplesBeforeIt) {
   for (SimBoard::Kind kind : BoardKinds) {
     UseBoard(kind);
     Connect();
+    ASSERT_EQ(ViewsAgainstShadow(*prog), std::vector<std::string>{}) << "before the capture";
     w->CatchADC->click();
     const std::vector<Bytes> clean = Sent();
     ASSERT_EQ(prog->G.SampleCount, 7 * 11 - 13);
+    // The stream start set the interrupt enables.
+    EXPECT_EQ(sim.board.chip.Peek(kIrqen), 0x14);
+    ExpectViewsShowTheChip();
     for (const auto& p : points)
       for (BoardFault fault : AllReplyFaults) {
         SCOPED_TRACE(testing::Message() << KindName(kind) << ", " << p.what << ", " << FaultName(fault));
@@ -67,7 +91,7 @@ TEST_F(CaptureFaults, ALostReplyEndsTheCaptureWithTheSamplesBeforeIt) {
         ASSERT_GE(sent.size(), static_cast<size_t>(p.command));
         EXPECT_EQ(head(sent[p.command - 1]), head(clean[p.command - 1]));
         EXPECT_EQ(OtherValues(), std::vector<std::string>{});
-        EXPECT_EQ(ShadowAgainstChip(prog->G.Channels[0].RegShadow, sim.board.chip), std::vector<std::string>{});
+        ExpectViewsShowTheChip();
         if (!LosesTheAnswer(fault, clean[p.command - 1])) {
           // A poll cut by its last byte gives the ten samples before it, and the
           // capture goes on: eight polls bring 87 samples, 74 of them kept.
@@ -82,6 +106,52 @@ TEST_F(CaptureFaults, ALostReplyEndsTheCaptureWithTheSamplesBeforeIt) {
         EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
         EXPECT_TRUE(w->CatchADC->isEnabled());
       }
+  }
+}
+
+// Every other capture of the window, and the switched channel test's run, end with
+// the views on the shadow, on either kind of board.
+TEST_F(CaptureFaults, EveryCaptureEndsWithTheViewsOnTheShadow) {
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    bool conversions = false;
+  } captures[] = {
+      {"I/Q capture",
+       [&] {
+         w->ChangeADI->setChecked(true);
+         ASSERT_TRUE(prog->Mx_UP->WriteReg(13, 0x81, 0));
+         w->CatchADC->click();
+         EXPECT_EQ(prog->G.IQSampleCount, 64);
+         w->ChangeADI->setChecked(false);
+       },
+       true},
+      {"temperature capture",
+       [&] {
+         w->BFlashRD->click();
+         EXPECT_GE(prog->G.SampleCount, 64);
+       }},
+      {"interleaved capture",
+       [&] {
+         w->BADC->click();
+         EXPECT_GE(prog->G.SampleCount, 64);
+       }},
+      {"switched channel test",
+       [&] {
+         Click("MCALW");
+         prog->WeightCAL->SwitCh[0]->setChecked(true);
+         prog->WeightCAL->TestBegin->click();
+         EXPECT_EQ(prog->MainPanel->StatusBar1->Text(2), "Test OK");
+       }},
+  };
+  for (SimBoard::Kind kind : BoardKinds) {
+    UseBoard(kind);
+    for (const auto& c : captures) {
+      SCOPED_TRACE(testing::Message() << KindName(kind) << ", " << c.what);
+      Connect();
+      c.run();
+      ExpectViewsShowTheChip(c.conversions);
+    }
   }
 }
 

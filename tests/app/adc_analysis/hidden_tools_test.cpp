@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <cmath>
 
 #include "adc_analysis/analysis_window.h"
 #include "analysis_program_fixture.h"
@@ -153,6 +155,34 @@ TEST_F(HiddenTools, CalibrationTakesTheLastReading) {
   w->BCALValClick();
   EXPECT_LT(sim.clock.SteadyUs() - start, 6'100'000);
   EXPECT_EQ(w->DmmCalReading, 555);
+}
+
+// With the board gone no reading comes: the voltage typed is not paired with the
+// reading taken at another, both stay, in the preview and in "MxADC.cfg", and the
+// user is told.
+TEST_F(HiddenTools, CalibrationWithoutAReadingKeepsThePair) {
+  sim.board.singleValueA = 777;
+  w->CalVal->setText("1500");
+  w->BCALVal->click();
+  ASSERT_EQ(w->DmmCalReading, 777);
+  ASSERT_TRUE(sim.dialogs.messages.isEmpty());
+
+  sim.board.UnplugAll();
+  w->CalVal->setText("3000");
+  w->BCALVal->click();
+  ASSERT_EQ(sim.dialogs.messages.size(), 1);
+  EXPECT_EQ(sim.dialogs.messages[0].text, "No ADC reading came from the board: the calibration is kept as it was.");
+  EXPECT_EQ(sim.dialogs.messages[0].caption, "warning");
+
+  // The board back: the external preview scales by 1500 at 777.
+  UseBoard(SimBoard::Kind::Driver);
+  Click("USBScan");
+  sim.board.singleValueA = 100;
+  w->ExtADC->click();
+  w->Timer1->stop();
+  EXPECT_EQ(Reading(), QString::number(std::floor(100.0 * 1500 * 100 / 777), 'f', 0));
+  StopProgram();
+  EXPECT_TRUE(QString::fromLatin1(ReadFile("MxADC.cfg")).split(QRegularExpression("\r?\n")).contains("    1500     777"));
 }
 
 TEST_F(HiddenTools, RestoreAdcWritesThePresetAndReadsItBack) {

@@ -2,17 +2,22 @@
 // with the simulated board: the stream capture, the I/Q capture and the interleaved
 // capture end with "Read Error !!!!!", show no figure and leave no figure in the
 // channel records or the CSV file, neither zeros nor the good capture's. A capture
-// cut later still shows the figures of the samples that came.
+// cut later still shows the figures of the samples that came. Its chart, block
+// averaging and EKG labels show nothing of the good capture either.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <qcustomplot.h>
 #include <string>
+#include <vector>
 
 #include "adc_analysis/analysis_window.h"
 #include "analysis_program_fixture.h"
@@ -44,6 +49,23 @@ std::vector<LostAt> LinkLosses() {
 }
 
 QString Fixed2(double v) { return QString::number(v, 'f', 2); }
+
+// The figure row of values at 23 bits, 2.4 V and gain 1, as the window shows it:
+// ENOB, noise-free bits, average, Vp-p and RMS noise in nV.
+QStringList FigureRow(const std::vector<double>& v) {
+  double mean = 0, squares = 0;
+  for (double x : v) mean += x / v.size();
+  for (double x : v) squares += (x - mean) * (x - mean);
+  const double sigma = std::sqrt(squares / v.size());
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  const double vpp = std::max(1.0, std::round(*hi) - std::round(*lo));
+  const double lsbNv = 2.4e9 / std::ldexp(1.0, 22);
+  return {Fixed2(sigma > 0 ? std::min(23 - std::log2(sigma), 24.0) : 24), Fixed2(sigma > 0 ? 23 - std::log2(vpp) : 23),
+          Fixed2(mean), Fixed2(vpp * lsbNv), Fixed2(sigma * lsbNv)};
+}
+
+// Nine samples of the stream 100, 104, ... from its 14th sample on: five of 104, four of 100.
+QStringList NineSampleRow() { return FigureRow({104, 100, 104, 100, 104, 100, 104, 100, 104}); }
 
 class LostCapture : public AnalysisProgramTest {
 protected:
@@ -126,9 +148,7 @@ TEST_F(LostCapture, AdcCaptureLostAtItsFirstPollShowsAndStoresNoFigures) {
 TEST_F(LostCapture, AdcCaptureCutLaterShowsTheFiguresOfWhatCame) {
   const double mean = (5 * 104 + 4 * 100) / 9.0;
   const double sigma = std::sqrt((5 * std::pow(104 - mean, 2) + 4 * std::pow(100 - mean, 2)) / 9);
-  const double lsbNv = 2.4e9 / std::ldexp(1.0, 22);  // 2.4 V, 23 bits, gain 1
-  const QStringList expected = {Fixed2(23 - std::log2(sigma)), "21.00", Fixed2(mean), Fixed2(4 * lsbNv),
-                                Fixed2(sigma * lsbNv)};
+  const QStringList expected = NineSampleRow();
   ASSERT_EQ(expected[0], "22.01");
   for (const LostAt& lost : LinkLosses()) {
     SCOPED_TRACE(lost.name);
@@ -205,6 +225,143 @@ TEST_F(LostCapture, InterleavedCaptureWithNoPairShowsAndStoresNoFigures) {
     ExpectNoFigures(0);
     EXPECT_TRUE(w->st.CaptureIdle);
   }
+}
+
+// A capture in ADC or I/Q mode, after a good one, whose board is pulled out at its
+// first poll or at its third (ADC: the second poll's nine samples kept; I/Q: three
+// pairs). Every redraw and "Avr. Times" show only what this capture holds: no point of
+// the good capture, no zeros in the place of values that never came. With no whole
+// block of 16 the records and the file hold no figure; back at 1 what came returns.
+struct LostOrCut {
+  const char* name;
+  bool iq;
+  int faultAt;  // the command at which the board goes
+  int held;     // samples or pairs kept
+};
+void PrintTo(const LostOrCut& c, std::ostream* os) { *os << c.name; }
+
+class LostOrCutCapture : public LostCapture, public testing::WithParamInterface<LostOrCut> {
+protected:
+  void SetUp() override {
+    LostCapture::SetUp();
+    if (!GetParam().iq) return;
+    w->NPointIndex->setCurrentIndex(0);  // 32 pairs
+    emit w->NPointIndex->activated(0);
+    w->ChangeADI->setChecked(true);
+  }
+  // I 10, 11, 10, ... and Q -4, -6, -4, ... from the next capture's first conversion.
+  void IqStream() {
+    sim.board.iqSource = [first = std::optional<uint64_t>()](uint64_t n) mutable {
+      if (!first) first = n;
+      const bool odd = (n - *first) % 2;
+      return std::pair<uint32_t, uint32_t>(AdcWord(odd ? 11 : 10), AdcWord(odd ? -6 : -4));
+    };
+  }
+  void Capture() {
+    if (GetParam().iq) {
+      IqStream();
+      prog->G.Channels[0].RegShadow[13] = 0x81;
+    } else {
+      Stream([](uint64_t i) { return i % 2 ? 104 : 100; });
+    }
+    w->CatchADC->click();
+  }
+  int Points() const { return static_cast<int>(w->Series1->data()->size()); }
+  void Average(int index) {
+    w->CMAVR->setCurrentIndex(index);
+    emit w->CMAVR->activated(index);
+  }
+};
+
+TEST_P(LostOrCutCapture, ShowsOnlyWhatItHolds) {
+  const LostOrCut& c = GetParam();
+  const QStringList adcOrAdi = c.iq ? FigureRow({10, 11, 10}) : NineSampleRow();
+  const QStringList adq = FigureRow({-4, -6, -4});
+  Capture();
+  ASSERT_EQ(c.iq ? prog->G.IQSampleCount : prog->G.SampleCount, c.iq ? 32 : 64);
+
+  Reconnect();
+  FaultReplyOf(sim.board, c.faultAt, BoardFault::Unplugged);
+  Capture();
+  EXPECT_EQ(PacketAt(c.faultAt).substr(0, 5), c.iq ? "R 0F " : "C4 04");
+  EXPECT_EQ(Status(), "Read Error !!!!!");
+  ASSERT_EQ(c.iq ? prog->G.IQSampleCount : prog->G.SampleCount, c.held);
+  EXPECT_EQ(Row(), c.held ? adcOrAdi : QStringList(5));
+  if (c.iq) {
+    EXPECT_EQ(Row(true), c.held ? adq : QStringList(5));
+  }
+
+  // The chart: this capture's values, then no moving sum (too few values, or none
+  // formed in I/Q mode), then the values again.
+  w->ShowChart->click();
+  EXPECT_EQ(Points(), c.held);
+  if (c.iq) {
+    EXPECT_EQ(w->Series2->data()->size(), c.held);
+  }
+  w->FTChange->click();
+  EXPECT_EQ(Points(), 0);
+  w->FTChange->click();
+  EXPECT_EQ(Points(), c.held);
+  // The I/Q switch: the other mode holds no capture; back, this one's values (after
+  // a capture of nine, the largest power of two not above it, as averaging counts).
+  w->ChangeADI->setChecked(!c.iq);
+  EXPECT_EQ(Points(), 0);
+  w->ChangeADI->setChecked(c.iq);
+  EXPECT_EQ(Points(), c.iq || c.held == 0 ? c.held : 8);
+  w->ShowChart->click();
+
+  // Blocks of 16: not one whole block, no figure anywhere.
+  Average(4);
+  EXPECT_EQ(Row(), QStringList(5));
+  EXPECT_EQ(w->TXVRMS->text(), "");
+  const QStringList lines = SavedCsv("after.csv").split("\r\n");
+  if (c.iq) {
+    EXPECT_EQ(Row(true), QStringList(5));
+    ExpectNoFigures(1);
+    ExpectNoFigures(2);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], ",,,,,ADI,,,,,,,");
+    EXPECT_EQ(lines[2], ",,,,,ADQ,,,,,,,");
+  } else {
+    ExpectNoFigures(0);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1], c.held ? "104.00,,,,,,," : "");
+  }
+
+  // Back at 1: the figures of what came, on screen and in the records.
+  Average(0);
+  EXPECT_EQ(Row(), c.held ? adcOrAdi : QStringList(5));
+  if (c.iq) {
+    EXPECT_EQ(Row(true), c.held ? adq : QStringList(5));
+  }
+  const double average = prog->G.Channels[c.iq ? 1 : 0].ChannelResults[FigureIndex(Figure::Average)];
+  EXPECT_EQ(IsFigure(average), c.held > 0);
+}
+
+// ADC: register 2 twice, the stream start, its write of 01h, then the polls. I/Q:
+// register 2 twice, then four commands a conversion, the second its first poll.
+INSTANTIATE_TEST_SUITE_P(, LostOrCutCapture,
+                         testing::Values(LostOrCut{"AdcLostAtTheFirstPoll", false, kFirstAdcPoll, 0},
+                                         LostOrCut{"AdcCutAtTheThirdPoll", false, kFirstAdcPoll + 2, 9},
+                                         LostOrCut{"IqLostAtTheFirstPoll", true, 4, 0},
+                                         LostOrCut{"IqCutAtTheFourthConversion", true, 4 + 3 * 4, 3}),
+                         [](const testing::TestParamInfo<LostOrCut>& i) { return std::string(i.param.name); });
+
+// An EKG capture that got no sample shows the beat labels without a value.
+TEST_F(LostCapture, EkgCaptureWithNoSampleShowsNoBeatValue) {
+  w->cbEKG->setChecked(true);
+  Stream([](uint64_t) { return 1000; });
+  w->CatchADC->click();
+  ASSERT_EQ(w->labHR->text(), "HR : 0.0000");  // 64 samples, no beat
+
+  Reconnect();
+  FaultReplyOf(sim.board, kFirstAdcPoll, BoardFault::Unplugged);
+  w->CatchADC->click();
+  EXPECT_EQ(Status(), "Read Error !!!!!");
+  ASSERT_EQ(prog->G.SampleCount, 0);
+  EXPECT_EQ((QStringList{w->labHR->text(), w->labSDDN->text(), w->labNN50->text(), w->labPNN50->text()}),
+            (QStringList{"HR : ", "SDDN : ", "NN50 : ", "PNN50 : "}));
+  for (QLabel* l : {w->labHR, w->labSDDN, w->labNN50, w->labPNN50}) EXPECT_FALSE(l->isHidden());
 }
 
 }  // namespace

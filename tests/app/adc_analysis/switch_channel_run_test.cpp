@@ -98,6 +98,35 @@ protected:
     };
   }
   int CountOf(const QStringList& trace, const QString& word) const { return static_cast<int>(trace.count(word)); }
+  // A run that fetched every sample as `value`: what an earlier run leaves behind.
+  void EarlierRunOf(int32_t value) {
+    sim.board.scanSource = [value](int, int, int) { return value; };
+    w->TestBegin->click();
+    ASSERT_EQ(Status(2), "Test OK");
+    ASSERT_EQ(Result(1, 4), value);
+    sim.board.scanSource = nullptr;
+    sim.board.ClearLog();
+  }
+  // The lines of result file k.
+  QStringList ResultFile(int k) { return QString::fromLatin1(ReadFile(QStringLiteral("MxADCSW%1.CSV").arg(k))).split("\r\n"); }
+  // Channels 1..3, four samples, two rounds, of which the first 16 samples came: they
+  // are shown and written, the other eight show and write no value, nor do records 3..7.
+  void ExpectTheFirstSixteenAlone() {
+    EXPECT_EQ(Result(0, 3), 0x10000 + 3);      // sample 3
+    EXPECT_EQ(Result(0, 4), 0x10000 + 0x100);  // sample 12
+    EXPECT_EQ(Result(1, 3), 2 * 0x10000 + 3);  // sample 7
+    EXPECT_EQ(Result(2, 0), 3 * 0x10000);      // sample 8
+    EXPECT_EQ(Result(1, 4), NoResult);         // sample 16 did not come
+    EXPECT_EQ(Result(2, 7), NoResult);
+    Release(w->PStep[1]);
+    EXPECT_EQ(w->SGDS->item(1, 4)->text(), QString::number(2 * 0x10000 + 3));
+    EXPECT_EQ(w->SGDS->item(2, 1)->text(), "");
+    Release(w->PStep[0]);
+    w->SaveExcel->click();
+    EXPECT_EQ(ResultFile(1), (QStringList{"  , Data 0, Data 1, Data 2, Data 3", "1, 131072, 131073, 131074, 131075",
+                                          "2, , , , ", ""}));
+    EXPECT_EQ(ResultFile(3)[1], "1, , , , ");
+  }
 
   TWeightCAL* w = nullptr;
 };
@@ -138,8 +167,10 @@ TEST_F(SwitchRun, ThreeChannelsFourSamplesTwoRounds) {
   EXPECT_EQ(Result(1, 1), 2 * 0x10000 + 1);
   EXPECT_EQ(Result(0, 4), 0x10000 + 0x100);
   EXPECT_EQ(Result(2, 7), 3 * 0x10000 + 0x100 + 3);
-  EXPECT_EQ(Result(3, 0), kUnset);  // records beyond the count keep their results
-  EXPECT_EQ(Result(0, 8), kUnset);
+  // The run emptied every record first: records beyond the count, and indexes past
+  // the rounds, hold no result, not what they held before.
+  EXPECT_EQ(Result(3, 0), NoResult);
+  EXPECT_EQ(Result(0, 8), NoResult);
   EXPECT_EQ(w->SGDS->item(2, 1)->text(), QString::number(0x10000 + 0x100));
   EXPECT_EQ(Status(2), "Test OK");
   EXPECT_EQ(Status(1), "2");
@@ -175,7 +206,7 @@ TEST_F(SwitchRun, CompletionBitFollowsPhotoAndTheBoardName) {
       const int64_t waited = sim.clock.SteadyUs() - start;
       EXPECT_GE(waited, 400'000'000);
       EXPECT_LT(waited, 402'000'000);
-      EXPECT_EQ(Result(0, 0), kUnset);
+      EXPECT_EQ(Result(0, 0), NoResult);
     } else {
       EXPECT_EQ(Result(0, 3), 0x10000 + 3);
     }
@@ -285,7 +316,7 @@ TEST_F(SwitchRun, UncheckedFirstChannelFillsTheFirstRecords) {
   EXPECT_EQ(WritesTo(0x124)[0], Bytes{2});
   EXPECT_EQ(Result(0, 0), 0x10000);
   EXPECT_EQ(Result(1, 0), 2 * 0x10000);
-  EXPECT_EQ(Result(4, 0), kUnset);
+  EXPECT_EQ(Result(4, 0), NoResult);
   w->PStepClick(1);  // channel 1 is unchecked: record 0 is shown
   EXPECT_EQ(w->CurrentStep, 1);
   EXPECT_EQ(w->SGDS->item(1, 1)->text(), QString::number(0x10000));
@@ -294,7 +325,9 @@ TEST_F(SwitchRun, UncheckedFirstChannelFillsTheFirstRecords) {
 TEST_F(SwitchRun, StopInTheWaitFailsAndInTheFetchKeepsWhatCame) {
   Check({1, 2, 3});
   Rounds(1);
-  // Stop during the completion wait: the board never completes.
+  EarlierRunOf(777);
+  // Stop during the completion wait: the board never completes, and nothing of the
+  // earlier run passes for this one's.
   sim.board.Arm(FirmwareFault::SlowScan, FaultSpan::StuckFromNow());
   int polls = 0;
   sim.board.afterCommand = [&](const std::vector<uint8_t>& c) {
@@ -303,10 +336,15 @@ TEST_F(SwitchRun, StopInTheWaitFailsAndInTheFetchKeepsWhatCame) {
   w->TestBeginClick();
   EXPECT_EQ(Status(2), "Test Fail");
   EXPECT_EQ(polls, 4);  // the round that saw the stop still asked the board
-  EXPECT_EQ(Result(0, 0), kUnset);
+  EXPECT_EQ(Result(0, 0), NoResult);
+  EXPECT_EQ(w->SGDS->item(1, 1)->text(), "");
+  w->SaveExcel->click();
+  EXPECT_EQ(ResultFile(0)[1], "1, , , , ");
 
-  // Stop during the fetch: the first 16 samples are kept and shown.
+  // Stop during the fetch: the first 16 samples are kept and shown, the rest is empty.
   sim.board.ClearFaults();
+  sim.board.afterCommand = nullptr;
+  EarlierRunOf(777);
   sim.board.afterCommand = [&](const std::vector<uint8_t>& c) {
     if (c[0] == 0xC4 && c[1] == 0x01 && c[3] == 0x00 && c[5] == 0x01)
       QMetaObject::invokeMethod(w, [this] { w->PSTPClick(); }, Qt::QueuedConnection);
@@ -315,13 +353,10 @@ TEST_F(SwitchRun, StopInTheWaitFailsAndInTheFetchKeepsWhatCame) {
   w->TestBeginClick();
   EXPECT_EQ(CountOf(Trace(), "R100"), 1);
   EXPECT_EQ(Status(2), "Test OK");
-  EXPECT_EQ(Result(0, 3), 0x10000 + 3);          // sample 3
-  EXPECT_EQ(Result(0, 4), 0x10000 + 0x100);      // sample 12
-  EXPECT_EQ(Result(1, 4), kUnset);               // sample 16, not fetched
-  EXPECT_EQ(Result(1, 3), 2 * 0x10000 + 3);      // sample 7
   EXPECT_EQ(Result(0, 0), 0x10000);
   EXPECT_EQ(w->SGDS->item(1, 1)->text(), QString::number(0x10000));
   EXPECT_TRUE(prog->MainPanel->Gauge1->isHidden());
+  ExpectTheFirstSixteenAlone();
 }
 
 TEST_F(SwitchRun, EveryWaitEnds) {
@@ -349,11 +384,12 @@ TEST_F(SwitchRun, EveryWaitEnds) {
   sim.board.ClearFaults();
 
   // A fetch whose bit never clears, or whose transfer fails after the first chunk:
-  // what came before stays, nothing stale is taken, and the run reports the failure.
+  // what came before stays, nothing stale is taken, neither of the buffer nor of an
+  // earlier run, and the run reports the failure.
   for (bool stuck : {true, false}) {
     SCOPED_TRACE(stuck ? "stuck fetch bit" : "failed transfer");
     Click("USBScan");
-    for (auto& ch : w->SwitchChannels) std::fill(ch.Results.begin(), ch.Results.end(), kUnset);
+    EarlierRunOf(777);
     int reads = 0;
     sim.board.afterCommand = [&](const std::vector<uint8_t>& c) {
       if (c[0] == 0xC4 && c[1] == 0x01 && c[3] == 0x00 && c[5] == 0x01 && ++reads == 1) {
@@ -366,14 +402,11 @@ TEST_F(SwitchRun, EveryWaitEnds) {
     };
     w->TestBeginClick();
     EXPECT_EQ(Status(2), "Test Fail");
-    EXPECT_EQ(Result(0, 3), 0x10000 + 3);
-    EXPECT_EQ(Result(2, 0), 3 * 0x10000);  // sample 8 came with the first 16
-    EXPECT_EQ(Result(1, 4), kUnset);       // sample 16 did not
-    EXPECT_EQ(Result(2, 7), kUnset);
     EXPECT_EQ(w->SGDS->item(1, 4)->text(), QString::number(0x10000 + 3));
     EXPECT_TRUE(prog->MainPanel->Gauge1->isHidden());
     sim.board.ClearFaults();
     sim.board.afterCommand = nullptr;
+    ExpectTheFirstSixteenAlone();
   }
 }
 
@@ -443,7 +476,7 @@ TEST_F(SwitchRun, ResultFiles) {
   EXPECT_EQ(file0[2], "2, 65792, 65793, 65794, 65795\r");
   EXPECT_EQ(file0.size(), 4);
   EXPECT_EQ(lines(1)[2], "2, 131328, 131329, 131330, 131331\r");
-  EXPECT_EQ(lines(7)[1], "1, -7, -7, -7, -7\r");  // every file, whatever is checked
+  EXPECT_EQ(lines(7)[1], "1, , , , \r");  // every file, whatever is checked; record 7 holds no result
 
   // One sample a step: the round and one value a line.
   StepLength(0);

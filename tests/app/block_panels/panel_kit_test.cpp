@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/support/program_fixture.h"
 #include "block_panels/field_binding.h"
@@ -62,13 +63,21 @@ TEST_F(BoundControlsTest, SelectorClickWritesThePositionKeepingTheOtherBits) {
   EXPECT_EQ(kit->ClosedPosition(), 15);
 }
 
-TEST_F(BoundControlsTest, WriteWhileTheLinkIsClosedShowsTheShadowAfterTheRefresh) {
+// A write that does not go out still runs the refresh chain: a selector that refreshes
+// with its panel shows the shadow at once, though it painted its choice before the write.
+TEST_F(BoundControlsTest, WriteWhileTheLinkIsClosedShowsTheShadowAtOnce) {
   Up().SetRegShadow(0x21, 0x30, 0);  // position 3; not connected
   selector->Refresh(Up(), Repaint::Always);
+  std::vector<int> painted;  // before the panel's refresh
+  WatchRefreshes([this, &painted](RefreshView v) {
+    if (v != RefreshView::AdcPanel) return;
+    painted.push_back(kit->ClosedPosition());
+    selector->Refresh(Up(), Repaint::OnChange);  // the cached 9 differs from the shadow
+  });
   kit->selector.glyphs[9].open->click();
-  EXPECT_EQ(kit->ClosedPosition(), 9);  // painted before the write
+  WatchRefreshes(nullptr);
+  EXPECT_EQ(painted, std::vector<int>{9});
   EXPECT_TRUE(Sent().empty());
-  selector->Refresh(Up(), Repaint::OnChange);  // the cached 9 differs from the shadow
   EXPECT_EQ(kit->ClosedPosition(), 3);
   EXPECT_EQ(field.Value, 3);
 }

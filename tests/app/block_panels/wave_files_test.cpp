@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include "block_panels/bodyfat_panel.h"
+#include "block_panels/panel_kit.h"
 #include "block_panels/wave_files.h"
 #include "block_panels/wave_memory.h"
 #include "link/register_files.h"
@@ -83,7 +85,7 @@ TEST_F(WaveFiles, BadSettingsLineKeepsItsDefaultAndTheOtherLine) {
   EXPECT_EQ(ReadFile("WaveformSet.txt"), QByteArray("2048\r\n500\r\n"));
 }
 
-TEST_F(WaveFiles, RegisterListLoaderSendsEveryLineAndRefreshesItsSet) {
+TEST_F(WaveFiles, RegisterListLoaderSendsEveryLineAndRefreshesEveryWindow) {
   StartWave();
   Connect();
   WriteFile("Config/Reg.reg", "07FH 001H\r\n\r\n; comment\r\n00EH 03FH\r\n03EH 041H\r\n600H 005H\r\n00DH 0CH\r\n");
@@ -98,7 +100,7 @@ TEST_F(WaveFiles, RegisterListLoaderSendsEveryLineAndRefreshesItsSet) {
   EXPECT_EQ(Shadow(0x3E), 0x41);
   EXPECT_EQ(Shadow(0x600 & 0x3FF), 0);  // beyond the transfer buffer: skipped
   EXPECT_EQ(refreshed, (std::vector<RefreshView>{V::MemoryView, V::RegisterView, V::AdcPanel, V::OpAmpPanel,
-                                              V::DacPanel, V::WaveGenerator, V::WaveViewer}));
+                                              V::DacPanel, V::WaveGenerator, V::WaveViewer, V::BodyfatPanel}));
   // The generator followed the registers.
   EXPECT_EQ(gen->S.Dgrp, 63);
   EXPECT_EQ(gen->S.ClkdIndex, 6);
@@ -223,6 +225,28 @@ TEST_F(WaveFiles, AutoLoadAfterUsbScanLoadsTheRegistersFirst) {
   const WaveTable out = ResampleWaveTable(t, 63);
   for (int k = 0; k < 64; ++k) EXPECT_EQ(sim.board.chip.Peek(0x80 + 2 * k), out[k] >> 8) << k;
   EXPECT_EQ(sim.board.chip.Peek(0x0E), 0x3F);
+}
+
+// The register list of "USB Scan" reaches every window, the body-fat panel among them:
+// 13h (IN1P 15, IN1N 8), 16h (DAOE 1), 25h (SW1, LPF_FBP), 26h (DACCN3 bit 0: SW5), 27h
+// (DAC2CN2 bit 1: SW7) and 28h (RAMBANK bits 0 and 6: SW15, SW9).
+TEST_F(WaveFiles, AutoLoadedRegisterListReachesTheBodyFatPanel) {
+  WriteFile("Include/MX7406.INC", ReadFile("Include/MX7406.INC") + "\r\n#AUTOLOAD\r\n");
+  StartWave();
+  WriteFile("Config/Reg.reg", "013H 0F8H\r\n016H 040H\r\n025H 084H\r\n026H 008H\r\n027H 010H\r\n028H 041H\r\n");
+  QObject* bf = prog->bodyfatGUIForm;
+  auto closed = [&](int n) { return !Find<QWidget>(bf, QString("btnSWOn%1").arg(n))->isHidden(); };
+  auto lit = [&](const char* label) { return LookOf(Find<QWidget>(bf, label)) == Look::Inverted; };
+  const int switches[] = {1, 5, 7, 9, 15};
+  const char* const labels[] = {"lblOpo2", "lblOpo", "lblLpf_In", "lblLpf_fbp"};
+  for (int n : switches) ASSERT_FALSE(closed(n)) << "SW" << n;
+  for (const char* l : labels) ASSERT_FALSE(lit(l)) << l;
+  Click("USBScan");
+  ASSERT_TRUE(prog->Option->AutoLoad);
+  EXPECT_TRUE(Messages().isEmpty());
+  for (int n : switches) EXPECT_TRUE(closed(n)) << "SW" << n;
+  for (int n : {2, 3, 4, 6, 8, 10, 11, 12, 13, 14}) EXPECT_FALSE(closed(n)) << "SW" << n;
+  for (const char* l : labels) EXPECT_TRUE(lit(l)) << l;
 }
 
 // With #AUTOLOAD "USB Scan" runs both loaders. Once the link is down nothing more is

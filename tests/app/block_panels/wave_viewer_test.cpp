@@ -65,24 +65,26 @@ TEST_F(WaveViewer, LoadWritesTheWordsUnchangedAndPlotsOnePeriod) {
 }
 
 TEST_F(WaveViewer, CancelledOrMissingFileLoadsNothing) {
+  const WaveTable words = viewer->WaveWords;
   Click("LoadRAM");  // cancelled
   sim.dialogs.openAnswers << Path("missing.ram");
   Click("LoadRAM");
   EXPECT_FALSE(viewer->Shown());
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(viewer->WaveWords[0], 0);
+  EXPECT_EQ(viewer->WaveWords, words);
 }
 
 // A load whose packets stop part-way says so and does not open the viewer as loaded;
 // the memory view shows what reached the chip.
 TEST_F(WaveViewer, LoadThatFailsPartWayIsNotShownAsLoaded) {
+  const WaveTable words = viewer->WaveWords;
   sim.dialogs.openAnswers << WaveFile();
   sim.board.Arm(BoardFault::EmptyReply, {.after = 100});
   Click("LoadRAM");
   EXPECT_EQ(Messages(), QStringList{kWaveRamWriteFail});
   EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
   EXPECT_FALSE(viewer->Shown());
-  EXPECT_EQ(viewer->WaveWords[0], 0);
+  EXPECT_EQ(viewer->WaveWords, words);
   EXPECT_EQ(Sent().size(), 101u);
   EXPECT_EQ(refreshed, (std::vector<RefreshView>{RefreshView::MemoryView, RefreshView::RegisterView}));
   EXPECT_EQ(Shadow(0x0D), 0x0C);  // the generator was stopped and stays so
@@ -117,6 +119,23 @@ TEST_F(WaveViewer, PlotFollowsDgrpAndTheSourceVoltage) {
   units->click();
   EXPECT_EQ(units->text(), "Show Voltage");
   EXPECT_EQ(Chart()->Format(), AxisFormat::CodesBlank);
+}
+
+// Read Chip refreshes the viewer too: a DGRP and a DAC supply read from the chip give
+// the plot its period and its source voltage.
+TEST_F(WaveViewer, ReadChipBringsThePeriodAndTheSourceVoltage) {
+  sim.dialogs.openAnswers << WaveFile();
+  ASSERT_TRUE(viewer->LoadAsDac());
+  ASSERT_EQ(Chart()->PointCount(), 128);
+  ASSERT_EQ(viewer->SourceMv, 3300);
+  sim.board.chip.Poke(14, 0x1F);    // DGRP 31: 32 points
+  sim.board.chip.Poke(0x12, 0xE0);  // VDDAX 7: 5.0 V
+  Click("Menu_ReadChip");
+  EXPECT_EQ(Chart()->PointCount(), 32);
+  EXPECT_EQ(Find<QLineEdit>(viewer, "edtDacSource")->text(), "5000");
+  EXPECT_EQ(viewer->SourceMv, 5000);
+  Find<QPushButton>(viewer, "btnChangeUint")->click();
+  EXPECT_NEAR(Chart()->PointY(0), 0x8000 * 5000.0 / 4095 / 16, 1e-9);
 }
 
 TEST_F(WaveViewer, SourceVoltageEdit) {

@@ -1,5 +1,6 @@
 // The impedance jobs on the simulated bench as `make run` builds it: the figures come
-// back as the fixture's and the body's values, worked out here by hand.
+// back as the fixture's and the body's values, worked out here by hand, whatever jobs
+// ran before.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <numbers>
 
 #include "impedance/bodyfat_test_window.h"
+#include "instruments/step_grid.h"
+#include "instruments/temperature_test.h"
 #include "iq_window_fixture.h"
 
 namespace {
@@ -84,36 +87,69 @@ TEST_F(BenchIQ, DcCalibrationAndRunGiveBackTheLeadsAndTheStrip) {
   EXPECT_NEAR(Number("edtDCOhm"), 4700, 3);
 }
 
+// An input beyond the ADC's range clips its readings: the DC calibration is refused,
+// the one in force stays, and the strip reads with it once the input is back.
+TEST_F(BenchIQ, DcCalibrationOfClippedReadingsIsRefused) {
+  Ready("rbDCMode");
+  const char* shown[] = {"edtDCResd", "edtADC1", "edtDCGain"};
+  QStringList before;
+  for (const char* f : shown) before << Text(f);
+  sim.bench.frontEnd.senseOhms = 50000;  // 1.2 V x 50 k / 5,122 ohm at x1/4: 2.9 V, over 2.4 V
+  w->Pcalculate->click();
+  EXPECT_EQ(Messages(), QStringList{QCoreApplication::applicationName() + ": ADC reading at full scale"});
+  QStringList after;
+  for (const char* f : shown) after << Text(f);
+  EXPECT_EQ(after, before);
+  sim.bench.frontEnd.senseOhms = 1000;
+  w->PCAPTEST->click();
+  ASSERT_TRUE(Messages().isEmpty());
+  EXPECT_NEAR(Number("edtDCOhm"), 10000, 5);
+}
+
 // ---- body-fat test -----------------------------------------------------------------
+
+// The program folder as `make run` has it: the body-fat example register table and
+// file pairs.
+void CopyBodyFatExamples(const QString& toDir) {
+  for (const char* f : {"bodyFatFormSet.txt", "BF1.ram", "BF1.reg", "BF2.ram", "BF2.reg"})
+    ASSERT_TRUE(QFile::copy(QDir(MX_EXAMPLES_DIR).filePath(f), QDir(toDir).filePath(f))) << f;
+}
+
+double BoxNumber(const QObject* form, const QString& name) {
+  const QLineEdit* box = form->findChild<const QLineEdit*>(name);
+  EXPECT_NE(box, nullptr) << name.toStdString();
+  return box ? box->text().toDouble() : 0;
+}
+
+// The six channels of the example table at `hz`: right arm, left arm, trunk, right
+// leg, left leg, right side.
+std::vector<Complex> BodyChannels(double hz) {
+  const Complex la = Parallel(270, 1.2e-9, hz), ra = Parallel(260, 1.2e-9, hz), t = Parallel(28, 12e-9, hz),
+                ll = Parallel(240, 1.5e-9, hz), rl = Parallel(230, 1.5e-9, hz);
+  return {ra, la, t, rl, ll, ra + t + rl};
+}
+void ExpectBodyChannels(const QObject* form, double hz) {
+  const std::vector<Complex> z = BodyChannels(hz);
+  for (int c = 1; c <= 6; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_NEAR(BoxNumber(form, "edtIMP_" + QString::number(c)), std::abs(z[c - 1]), 0.01);
+    EXPECT_NEAR(BoxNumber(form, "edtDUT_" + QString::number(c)), std::arg(z[c - 1]), 0.001);
+  }
+}
+// The example table's Calculate row (its 2^1 and DGRP 79) and channels.
+constexpr double kBodyHz = 8e6 * 0.98 / 2 / 80;
 
 class BenchBodyFat : public ProgramTest {
 protected:
-  // The program folder as `make run` has it: the example register table and file pairs.
   void Open() {
-    for (const char* f : {"bodyFatFormSet.txt", "BF1.ram", "BF1.reg", "BF2.ram", "BF2.reg"})
-      ASSERT_TRUE(QFile::copy(QDir(MX_EXAMPLES_DIR).filePath(f), Path(f))) << f;
+    CopyBodyFatExamples(dir.path());
     StartProgram();
     Click("USBScan");
     form = prog->bodyFatForm;
   }
-  double Number(const QString& name) const { return Find<QLineEdit>(form, name)->text().toDouble(); }
+  double Number(const QString& name) const { return BoxNumber(form, name); }
   QStringList Files(const QString& pattern) const { return QDir(dir.path()).entryList({pattern}, QDir::Files); }
-
-  // The six channels of the example table at `hz`: right arm, left arm, trunk, right
-  // leg, left leg, right side.
-  static std::vector<Complex> Channels(double hz) {
-    const Complex la = Parallel(270, 1.2e-9, hz), ra = Parallel(260, 1.2e-9, hz), t = Parallel(28, 12e-9, hz),
-                  ll = Parallel(240, 1.5e-9, hz), rl = Parallel(230, 1.5e-9, hz);
-    return {ra, la, t, rl, ll, ra + t + rl};
-  }
-  void ExpectChannels(double hz) {
-    const std::vector<Complex> z = Channels(hz);
-    for (int c = 1; c <= 6; ++c) {
-      SCOPED_TRACE(c);
-      EXPECT_NEAR(Number("edtIMP_" + QString::number(c)), std::abs(z[c - 1]), 0.01);
-      EXPECT_NEAR(Number("edtDUT_" + QString::number(c)), std::arg(z[c - 1]), 0.001);
-    }
-  }
+  void ExpectChannels(double hz) { ExpectBodyChannels(form, hz); }
 
   TbodyFatForm* form = nullptr;
 };
@@ -126,7 +162,7 @@ TEST_F(BenchBodyFat, CalibrationAndImpedanceRunMeasureEachSegment) {
   EXPECT_NEAR(Number("edtYDATA0"), 1e6, 10);
   Find<QPushButton>(form, "btnImpedanceTest")->click();
   EXPECT_TRUE(sim.dialogs.messages.empty());
-  ExpectChannels(8e6 * 0.98 / 2 / 80);  // the table's 2^1 and DGRP 79: 49 kHz
+  ExpectChannels(kBodyHz);  // 49 kHz
   EXPECT_EQ(Files("ACReg*.CSV").size(), 6);
 }
 
@@ -145,6 +181,110 @@ TEST_F(BenchBodyFat, AutoTestRunsTheExamplePairsAtTheirFrequencies) {
   const QStringList averages = Files("MxAverage*.CSV");
   ASSERT_EQ(averages.size(), 1);
   EXPECT_EQ(SplitLines(QString::fromLatin1(ReadFile(averages[0]))).size(), 1 + 12);
+}
+
+// ---- jobs one after another --------------------------------------------------------
+// Each job sets up what it measures: its figures are its own whatever job ran before.
+
+class BenchJobs : public BenchIQ {
+protected:
+  // Connected, Read Chip, with the body-fat examples in the folder.
+  void Open() {
+    CopyBodyFatExamples(dir.path());
+    Start();
+    Click("Menu_ReadChip");
+    bodyFat = prog->bodyFatForm;
+  }
+  // The body-fat test's "Calculate" and "Impedance Test": the reference, then each
+  // segment at the table's 49 kHz.
+  void BodyFatJobs() {
+    Find<QPushButton>(bodyFat, "btnCalculate")->click();
+    EXPECT_NEAR(BoxNumber(bodyFat, "edtYDATA0"), 1e6, 10);
+    Find<QPushButton>(bodyFat, "btnImpedanceTest")->click();
+    EXPECT_TRUE(Messages().isEmpty());
+    ExpectBodyChannels(bodyFat, kBodyHz);
+  }
+  // CAP TEST in mode AC+DC: the fixture's device at the generator's 1 kHz (980 Hz on
+  // the slow oscillator), then at DC.
+  void IqRun() {
+    w->PCAPTEST->click();
+    ASSERT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Text("T_Freq"), "1000");
+    EXPECT_NEAR(Number("T_RpDATA"), 10000, 1);
+    EXPECT_NEAR(Number("T_CpDATA"), 10 * kIqHz / 1000, 0.005);
+    EXPECT_NEAR(Number("edtDCOhm"), 10000, 5);
+  }
+  // A temperature test's "T-Test" whose two modes both set the ADC's gain register
+  // 10h to `gain` (hex), with AI1 against VSS as the shipped step table has it.
+  void TemperatureTest(const char* gain) {
+    TTMP* t = prog->TMP;
+    Click("DownloadReg1");
+    t->RegChg->SetCells(1, 1, gain);
+    t->RegChg->SetCells(1, 2, gain);
+    t->Edit2->setText("0");
+    t->TTest->click();
+    EXPECT_EQ(sim.board.chip.Peek(0x10), QString(gain).toInt(nullptr, 16));
+    sim.dialogs.messages.clear();
+  }
+
+  TbodyFatForm* bodyFat = nullptr;
+};
+
+TEST_F(BenchJobs, BodyFatAndIqJobsGiveTheirOwnFiguresInEitherOrder) {
+  Open();
+  w->rbACDCMode->setChecked(true);
+  w->rbACAmount->setChecked(true);  // 100 AC rows, one packet of DC rows
+  List("scanCAPTimer")->setCurrentIndex(0);
+  emit List("scanCAPTimer")->activated(0);
+
+  BodyFatJobs();
+  w->Pcalculate->click();
+  ASSERT_TRUE(Messages().isEmpty());
+  EXPECT_NEAR(Number("T_Resd"), 22, 0.05);
+  EXPECT_NEAR(Number("edtDCResd"), 22, 1);
+  IqRun();
+  BodyFatJobs();
+  // The calibration made before the body-fat jobs measures as well.
+  IqRun();
+  BodyFatJobs();
+}
+
+// The stream's sample of the fixture's element of `ohms` without noise: DAC1's 0800h
+// (1.2 V) through it into the 1 kOhm sense resistor, at x1/4, half the ADC's word.
+int32_t DcReading(double ohms) {
+  return static_cast<int32_t>(std::lround(1.2 * 1000 / ohms * 0.25 / 2.4 * 8388608)) / 2;
+}
+
+TEST_F(BenchJobs, DcJobsMeasureAtTheirGainWhateverATemperatureTestLeft) {
+  Open();
+  QuietReadings();
+  w->rbDCMode->setChecked(true);
+  // The reference through the leads and directly, then the device through the leads.
+  const int32_t a0 = DcReading(5122), a1 = DcReading(5100), a2 = DcReading(10022);
+  const double resd = 5100.0 * a1 / a0 - 5100, strip = 5100.0 * a1 / a2 - resd;
+  ASSERT_NEAR(strip, 10000, 5);
+  auto calculate = [&] {
+    w->Pcalculate->click();
+    ASSERT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Text("edtADC1"), QString::number(a0));
+    EXPECT_NEAR(Number("edtDCResd"), resd, 0.005);
+  };
+  auto run = [&] {
+    w->PCAPTEST->click();  // one packet of rows
+    ASSERT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Text("edtADC2"), QString::number(a2));
+    EXPECT_NEAR(Number("edtDCOhm"), strip, 0.02);
+  };
+  calculate();
+  run();
+  for (const char* gain : {"08", "18"}) {  // x1, x16
+    SCOPED_TRACE(gain);
+    TemperatureTest(gain);
+    run();
+    TemperatureTest(gain);
+    calculate();
+    run();
+  }
 }
 
 }  // namespace

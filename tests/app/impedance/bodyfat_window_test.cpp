@@ -27,6 +27,7 @@
 #include "shell/main_panel.h"
 #include "app/support/program_fixture.h"
 #include "bodyfat_readings.h"
+#include "write_faults.h"
 
 namespace {
 
@@ -267,14 +268,14 @@ TEST_F(BodyFatWindow, TableTakesHexadecimalKeysAndChannelRowsFollowTheCount) {
   Leave(value);
   EXPECT_EQ(value->text(), "00");
 
-  // An address left empty becomes "00" and keeps the column's address.
+  // An address left empty keeps the column's address and shows it again.
   QLineEdit* addr = Edit("edtAddr4");
   addr->setText("3c");
   Leave(addr);
   EXPECT_EQ(S().ColumnAddr[4], 0x3C);
   addr->clear();
   Leave(addr);
-  EXPECT_EQ(addr->text(), "00");
+  EXPECT_EQ(addr->text(), "3C");
   EXPECT_EQ(S().ColumnAddr[4], 0x3C);
 
   Choose("cbChannels", 4);
@@ -290,6 +291,37 @@ TEST_F(BodyFatWindow, TableTakesHexadecimalKeysAndChannelRowsFollowTheCount) {
   EXPECT_FALSE(Find<QLabel>(form, "lab4")->isHidden());
   EXPECT_FALSE(Edit("edtIMP_5")->isHidden());
   EXPECT_TRUE(Edit("edtIMP_6")->isHidden());
+}
+
+// An address edit emptied, then left or not before the program closes: the column
+// keeps writing its register, and the settings file (line 6 + 4 for column 4) keeps
+// it over the restart.
+TEST_F(BodyFatWindow, AnEmptiedAddressKeepsItsRegisterOverARestart) {
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "not left");
+    Open();
+    FillTable();
+    QLineEdit* addr = Edit("edtAddr4");
+    addr->setText("3c");
+    Leave(addr);
+    addr->clear();
+    if (left) {
+      Leave(addr);
+      EXPECT_EQ(addr->text(), "3C");
+    }
+    StopProgram();
+    EXPECT_EQ(ReadFile("bodyFatFormSet.txt").split('\n').value(6 + 4 - 1), "3C\r");
+
+    Open();
+    EXPECT_EQ(Text("edtAddr4"), "3C");
+    EXPECT_EQ(S().ColumnAddr[4], 0x3C);
+    sim.board.ClearLog();
+    Calculate();
+    using W = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Writes(), (W{{0x20, 0x01}, {0x21, 0x02}, {0x22, 0x03}, {0x23, 0x04}, {0x3C, 0x05}, {0x25, 0x06}}));
+    EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+    StopProgram();
+  }
 }
 
 // ---- calibration and impedance runs --------------------------------------------------
@@ -387,14 +419,16 @@ TEST_F(BodyFatWindow, StopRequestsEndTheRunAfterTheCurrentSample) {
   struct Case {
     const char* name;
     std::function<void(TbodyFatForm*)> stop;
+    bool told;  // the user is told the run did not complete; not at the program's exit
   };
   const Case cases[] = {
-      {"second click", [](TbodyFatForm* f) { f->findChild<QPushButton*>("btnImpedanceTest")->click(); }},
-      {"click on Rref(OHM)=", ClickRrefLabel},
-      {"program exit", [this](TbodyFatForm*) { prog->MainPanel->close(); }},
+      {"second click", [](TbodyFatForm* f) { f->findChild<QPushButton*>("btnImpedanceTest")->click(); }, true},
+      {"click on Rref(OHM)=", ClickRrefLabel, true},
+      {"program exit", [this](TbodyFatForm*) { prog->MainPanel->close(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    sim.dialogs.messages.clear();
     Open();
     FillTable();
     Calculate();
@@ -412,6 +446,11 @@ TEST_F(BodyFatWindow, StopRequestsEndTheRunAfterTheCurrentSample) {
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(logs[0].startsWith("ACReg1-"));
     EXPECT_EQ(ReadFile(logs[0]).count('\n'), 6);
+    QStringList told;
+    for (const auto& m : Messages()) told << m.caption + ": " + m.text;
+    EXPECT_EQ(told, c.told ? QStringList{"warning: Impedance Test stopped before it completed: the logs hold the Data "
+                                         "taken so far"}
+                           : QStringList{});
     EXPECT_TRUE(S().TestIdle);
     EXPECT_TRUE(RunControlsEnabled());
     QFile::remove(Path(logs[0]));
@@ -690,7 +729,8 @@ TEST_F(BodyFatAutoTest, EndsWithoutPairsOnAStopAndAtAMissingFile) {
   EXPECT_FALSE(S().Calibrated);
   EXPECT_FALSE(Find<QPushButton>(form, "btnImpedanceTest")->isEnabled());
 
-  // A stop click during the fifth sample of 100: that channel's log and the averages file.
+  // A stop click during the fifth sample of 100: that channel's log, the averages file
+  // and a word that the test did not complete.
   WritePair("BF", 1);
   WritePair("BF", 2);
   Search("BF");
@@ -701,6 +741,9 @@ TEST_F(BodyFatAutoTest, EndsWithoutPairsOnAStopAndAtAMissingFile) {
   };
   Find<QPushButton>(form, "btnAutoTest")->click();
   onConversion = nullptr;
+  ASSERT_EQ(sim.dialogs.messages.size(), 2);
+  EXPECT_EQ(sim.dialogs.messages[1].text, "Auto Test stopped before it completed: the logs hold the Data taken so far");
+  EXPECT_EQ(sim.dialogs.messages[1].caption, "warning");
   QStringList logs = Files("ACReg*.CSV");
   ASSERT_EQ(logs.size(), 1);
   EXPECT_EQ(ReadFile(logs[0]).count('\n'), 7);
@@ -717,8 +760,8 @@ TEST_F(BodyFatAutoTest, EndsWithoutPairsOnAStopAndAtAMissingFile) {
   QFile::remove(Path("BF2.reg"));
   Script(AutoTestReadings(4, 1));
   Find<QPushButton>(form, "btnAutoTest")->click();
-  ASSERT_EQ(sim.dialogs.messages.size(), 2);
-  EXPECT_EQ(sim.dialogs.messages[1].text, "Error,BF2.reg not found");
+  ASSERT_EQ(sim.dialogs.messages.size(), 3);
+  EXPECT_EQ(sim.dialogs.messages[2].text, "Error,BF2.reg not found");
   EXPECT_EQ(Files("ACReg*.CSV").size(), 1);
   averages = Files("MxAverage*.CSV");
   ASSERT_EQ(averages.size(), 1);
@@ -832,7 +875,10 @@ TEST_F(BodyFatAutoTest, RunsWithinOneSecondKeepEveryLogAndAveragesFile) {
     button->click();
     onConversion = nullptr;
   }
-  EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+  // Each stopped run said it did not complete.
+  QStringList told;
+  for (const auto& m : Messages()) told << m.text.section(' ', 0, 1);
+  EXPECT_EQ(told, (QStringList{"Impedance Test", "Auto Test", "Auto Test"}));
   EXPECT_EQ(Stamp(), stamp);
 
   EXPECT_EQ(Files("ACReg*.CSV"), (QStringList{"ACReg1-" + stamp + ".CSV", "ACReg1-" + stamp + "_2.CSV",
@@ -940,6 +986,98 @@ TEST_F(BodyFatAutoTest, AFailedWriteEndsTheTestWithTheShadowAsTheChip) {
     }
     for (const QString& f : logs + averages) QFile::remove(Path(f));
     Click("USBScan");
+  }
+}
+
+// A run that ends early leaves no box of an earlier run standing: run 1 of the job
+// fills channels 1..3 (4 samples each), run 2 reads channel 1 as 1600 + 1200j and ends
+// part-way. With the reference at 300 + 400j (gain 1000 / 500 = 2), channel 1 then shows
+// 2 x 2000 = 4000 and atan(1200 / 1600) - atan(400 / 300) = 0.643501 - 0.927295.
+TEST_F(BodyFatAutoTest, AnEarlyEndLeavesOnlyTheRunsOwnSamplesShown) {
+  const IQ second{1600, 1200};
+  const ChannelReadings secondRun = [second](int channel, int sample) {
+    return channel == 1 ? second : UsualReading(channel, sample);
+  };
+  const QString readError = "warning: Read Error !!!!!";
+  const QString stopped = " stopped before it completed: the logs hold the Data taken so far";
+  struct Case {
+    const char* what;
+    const char* button;
+    Bytes prefix;  // the command whose reply is lost, its occurrence-th from the run's start
+    int occurrence;
+    int stopAtConversion;  // a stop click queued there; 0: none
+    bool stuck;            // the demodulator never finishes from the first conversion
+    bool channel1Shown;    // channel 1 shows run 2's sample
+    QString progress;
+    QString message;
+  };
+  const Case cases[] = {
+      {"Impedance Test stuck at its first conversion", "btnImpedanceTest", {}, 0, 0, true, false, "1 file 0 Data",
+       readError},
+      // Channel 2's row: its first write of column 0.
+      {"Impedance Test failing at channel 2", "btnImpedanceTest", RegisterWrite(kColumn0), 2, 0, false, true,
+       "1 file 4 Data", readError},
+      {"Impedance Test stopped during channel 1", "btnImpedanceTest", {}, 0, 2, false, true, "1 file 2 Data",
+       "warning: Impedance Test" + stopped},
+      // Column 0 is written by the register file, then twice a sample: channel 2's first
+      // calibration writes it the tenth time.
+      {"Auto Test failing at channel 2", "btnAutoTest", RegisterWrite(kColumn0), 10, 0, false, true, "1 file 4 Data",
+       readError},
+      {"Auto Test stopped during channel 1", "btnAutoTest", {}, 0, 4, false, true, "1 file 2 Data",
+       "warning: Auto Test" + stopped},
+  };
+  WritePair("BF", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool autoTest = QString(c.button) == "btnAutoTest";
+    auto readings = [&](const ChannelReadings& r) { return autoTest ? AutoTestReadings(4, 3, r) : RunReadings(4, r); };
+    Open();
+    FillTable();
+    Calculate();
+    FourSamplesAChannel(3);
+    Search("BF");
+    sim.dialogs.messages.clear();
+    QPushButton* button = Find<QPushButton>(form, c.button);
+
+    sim.board.ClearLog();
+    Script(readings(UsualReading));
+    button->click();
+    ASSERT_TRUE(sim.dialogs.messages.isEmpty());
+    ASSERT_EQ(Text("edtIMP_3"), "500.000");
+    const std::vector<Bytes> clean = Sent();
+
+    sim.board.ClearLog();
+    Script(readings(secondRun));
+    if (c.stuck) sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::StuckFromNow());
+    if (c.occurrence) {
+      const int k = CommandNumber(clean, c.prefix, c.occurrence);
+      ASSERT_GT(k, 0);
+      FaultReplyOf(sim.board, k, BoardFault::FailedTransfer);
+    }
+    int conversions = 0;
+    onConversion = [&] {
+      if (++conversions == c.stopAtConversion) QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    };
+    button->click();
+    onConversion = nullptr;
+    sim.board.ClearFaults();
+
+    QStringList shown;
+    for (const auto& m : Messages()) shown << m.caption + ": " + m.text;
+    EXPECT_EQ(shown, QStringList{c.message});
+    EXPECT_EQ(Find<QLabel>(form, "Label13")->text(), c.progress);
+    const QStringList sample = c.channel1Shown ? QStringList{"1600.00", "1200.00", "2000.00", "0.643501"}
+                                               : QStringList{"", "", "", ""};
+    EXPECT_EQ((QStringList{Text("edtIDATA1"), Text("edtQDATA1"), Text("edtYDATA1"), Text("edtTheta1")}), sample);
+    EXPECT_EQ(Text("edtIMP_1"), c.channel1Shown ? "4000.000" : "");
+    EXPECT_EQ(Text("edtDUT_1"), c.channel1Shown ? "-0.284" : "");
+    for (int n = 2; n <= 3; ++n) {
+      EXPECT_EQ(Text("edtIMP_" + QString::number(n)), "") << n;
+      EXPECT_EQ(Text("edtDUT_" + QString::number(n)), "") << n;
+    }
+    EXPECT_TRUE(RunControlsEnabled());
+    for (const QString& f : Files("ACReg*.CSV") + Files("MxAverage*.CSV")) QFile::remove(Path(f));
+    StopProgram();
   }
 }
 

@@ -94,16 +94,17 @@ int TextRoom(const QLineEdit* e) {
 }
 
 // The DC gain is Rref x the second average: the largest integer Rref and the most
-// negative 23-bit average (-4194304, with a first average of 1) give its widest text.
+// negative average a calibration takes (-4194303, one above the full scale, with a
+// first average of -1 of the same sign) give its widest text.
 TEST_F(IQWindowLayout, DcGainReadOutShowsItsLargestValueWhole) {
   Start();
-  ScriptStreams({[](uint64_t) { return 1; }, [](uint64_t) { return -4194304; }});
+  ScriptStreams({[](uint64_t) { return -1; }, [](uint64_t) { return -4194303; }});
   w->rbDCMode->setChecked(true);
   Edit("T_Rref")->setText("2147483647");
   w->Pcalculate->click();
   ASSERT_TRUE(Messages().isEmpty());
   const QLineEdit* gain = w->edtDCGain;
-  EXPECT_NEAR(gain->text().toDouble(), -4194304.0 * 2147483647.0, 4.0) << gain->text().toStdString();
+  EXPECT_NEAR(gain->text().toDouble(), -4194303.0 * 2147483647.0, 4.0) << gain->text().toStdString();
   EXPECT_EQ(gain->text().size(), 20);
   EXPECT_LE(gain->fontMetrics().horizontalAdvance(gain->text()), TextRoom(gain)) << gain->text().toStdString();
 }

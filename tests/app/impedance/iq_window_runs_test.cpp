@@ -498,4 +498,62 @@ TEST_F(IQRuns, DcAdcRunLogsOneSampleAPacketAtTheScanTime) {
   ExpectUnlocked();
 }
 
+// "MxIQFormSet.txt" naming a combined mode and "Continuous Read" (lines 1 and 2): the
+// mode hides "Continuous Read", so the run's AC part goes to "Measuring Amount" (100
+// rows) and both parts run; the close writes the amount choice back (line 2 "1").
+TEST_F(IQRuns, ACombinedModeReadWithContinuousReadRunsBothPartsToTheirLimits) {
+  const QByteArray rest =
+      "0\r\n0\r\n2\r\n1\r\n0\r\n0\r\n0\r\n0.1\r\n1\r\n1\r\n0\r\n0800\r\n0800\r\n1\r\n0800\r\n0800\r\n1\r\n"
+      "0800\r\n0800\r\n";
+  const struct {
+    const char* mode;
+    const char* line1;
+    const char* hundredRows;  // the log of the part that "Measuring Amount" limits
+    const char* other;        // the other part's
+  } cases[] = {
+      {"rbACDCMode", "2", "AC", "DC"},
+      {"rbDCACMode", "3", "AC", "DC"},
+      {"rbDCACMode2", "4", "DC1", "DC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteFile("MxIQFormSet.txt", QByteArray(c.line1) + "\r\n2\r\n" + rest);
+    Calibrate(c.mode);
+    EXPECT_TRUE(Radio(c.mode)->isChecked());
+    EXPECT_TRUE(w->rbACManualStop->isHidden());
+    EXPECT_FALSE(w->rbACManualStop->isChecked());
+    EXPECT_TRUE(w->rbACAmount->isChecked());
+
+    // A run without limit is stopped at ten times its rows, so that the test ends.
+    bool stopClicked = false;
+    auto bound = [&] {
+      if (!stopClicked) w->PCAPTEST->click();
+      stopClicked = true;
+    };
+    device = [&](uint64_t n) {
+      if (n >= 1000) bound();
+      return std::pair<double, double>{1000, 0};
+    };
+    ai5 = [&](uint64_t n) {
+      if (n >= 21 * 1000) bound();
+      return static_cast<int32_t>(-5 - static_cast<int32_t>(n));
+    };
+    w->PCAPTEST->click();
+    EXPECT_FALSE(stopClicked);
+    EXPECT_TRUE(Messages().isEmpty());
+    // One log a part, each named by its part and the time it started.
+    const QStringList logs = Logs();
+    auto named = [&](const QString& part) { return logs.filter(QRegularExpression("^" + part + "\\d{14}\\.CSV$")); };
+    EXPECT_EQ(logs.size(), 2);
+    EXPECT_EQ(named(c.other).size(), 1);
+    ASSERT_EQ(named(c.hundredRows).size(), 1);
+    EXPECT_EQ(LogLines(named(c.hundredRows)[0]).size(), 1 + 100);
+    ExpectUnlocked();
+
+    StopProgram();
+    EXPECT_EQ(ReadFile("MxIQFormSet.txt"), QByteArray(c.line1) + "\r\n1\r\n" + rest);
+    NextCase();
+  }
+}
+
 }  // namespace

@@ -303,19 +303,30 @@ TEST_F(IQWindow, CalculateErrorsAreShownAndTheWindowIsUsableAgain) {
   EXPECT_TRUE(w->Pcalculate->isEnabled());
 }
 
+// A calibration that did not come whole, or whose readings are no measurement, keeps
+// the one in force: its figures, and the read-outs that show it, which a following
+// CAP TEST logs beside its rows.
 TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
   Start();
-  ScriptReadings({600, 800}, [](uint64_t) { return std::pair<double, double>{2000, 0}; });
-  ScriptStreams({[](uint64_t) { return 1000; }, [](uint64_t) { return 2000; }});
+  auto script = [this] {
+    ScriptReadings({600, 800}, [](uint64_t) { return std::pair<double, double>{2000, 0}; });
+    ScriptStreams({[](uint64_t) { return 1000; }, [](uint64_t) { return 2000; }});
+  };
+  script();
   w->rbACDCMode->setChecked(true);
   w->Pcalculate->click();
   ASSERT_TRUE(Messages().isEmpty());
   ASSERT_TRUE(S().ACCalibrated && S().DCCalibrated);
-  const char* figures[] = {"T_Resd", "T_Gain", "edtDCResd", "edtADC1", "edtDCGain"};
+  const char* shown[] = {"T_IDATA_0", "T_QDATA_0", "T_YDATA_0", "T_Theta_0", "T_IDATA_1", "T_QDATA_1", "T_YDATA_1",
+                         "T_Theta_1", "T_Resd",    "T_Gain",    "edtDCResd", "edtADC1",   "edtDCGain"};
   QStringList before;
-  for (const char* f : figures) before << Text(f);
+  for (const char* f : shown) before << Text(f);
   const double resd = S().Z.Resd, resdDc = S().Resd_dc;
 
+  // A new first reading, so that showing it would be seen.
+  auto newFirst = [this](std::pair<double, double> second) {
+    ScriptReadings({300, 400}, [second](uint64_t) { return second; });
+  };
   struct Case {
     const char* name;
     QRadioButton* mode;
@@ -325,6 +336,14 @@ TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
   const Case cases[] = {
       {"demodulator stuck", w->rbACMode, [this] { sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::StuckFromNow()); },
        "I/Q conversion failed"},
+      {"demodulator stuck at the second reading", w->rbACMode,
+       [&] {
+         newFirst({2000, 0});
+         sim.board.Arm(FirmwareFault::IqBusy,
+                       {.after = 1, .count = FaultSpan::UntilCleared, .reads = FaultSpan::UntilCleared});
+       },
+       "I/Q conversion failed"},
+      {"second reading at full scale", w->rbACMode, [&] { newFirst({4194303.5, 0}); }, "I/Q reading at full scale"},
       {"link lost in the AC reading", w->rbACMode,
        [this] {
          sim.board.afterCommand = [this](const std::vector<uint8_t>& p) {
@@ -343,6 +362,15 @@ TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
          };
        },
        "ADC stream lost"},
+      {"second average at full scale", w->rbDCMode,
+       [this] { ScriptStreams({[](uint64_t) { return 1500; }, [](uint64_t) { return 4194303; }}); },
+       "ADC reading at full scale"},
+      {"first average at full scale, AC+DC", w->rbACDCMode,
+       [this] { ScriptStreams({[](uint64_t) { return -4194304; }, [](uint64_t) { return -2000; }}); },
+       "ADC reading at full scale"},
+      {"averages of opposite signs", w->rbDCMode,
+       [this] { ScriptStreams({[](uint64_t) { return 1500; }, [](uint64_t) { return -2000; }}); },
+       "DC readings give no positive resistance"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,11 +381,13 @@ TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
     sim.board.ClearFaults();
     sim.board.pollCount = nullptr;
     sim.board.afterCommand = nullptr;
-    const QStringList shown = Messages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].endsWith(QString(": ") + c.message)) << shown[0].toStdString();
+    script();
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QString(": ") + c.message)) << messages[0].toStdString();
     QStringList after;
-    for (const char* f : figures) after << Text(f);
+    for (const char* f : shown) after << Text(f);
+    // (In mode AC+DC the AC calibration came whole, reading what the first one read.)
     EXPECT_EQ(after, before);
     EXPECT_TRUE(S().ACCalibrated && S().DCCalibrated);
     EXPECT_EQ(S().Z.Resd, resd);
@@ -366,6 +396,34 @@ TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
     EXPECT_TRUE(w->Pcalculate->isEnabled());
     EXPECT_FALSE(sim.board.streaming && prog->G.Channels[0].Devc.Opened);
   }
+
+  // CAP TEST logs the calibration in force beside its rows: 1 s of AC rows at 250 ms,
+  // one packet of DC rows.
+  w->rbACDCMode->setChecked(true);
+  w->rbACTime->setChecked(true);
+  List("cbACTime")->setCurrentIndex(0);
+  w->rbDCAmount->setChecked(true);
+  List("cbDCAmount")->setCurrentIndex(0);
+  ScriptReadings([](uint64_t) { return std::pair<double, double>{2000, 0}; });
+  w->PCAPTEST->click();
+  ASSERT_TRUE(Messages().isEmpty());
+  const QStringList logs = Logs();
+  ASSERT_EQ(logs.size(), 2) << logs.join(' ').toStdString();
+  const QStringList ac = LogLines(logs[0]), dc = LogLines(logs[1]);
+  ASSERT_GE(ac.size(), 2);
+  ASSERT_GE(dc.size(), 2);
+  const QStringList row = ac[1].split(',');
+  ASSERT_GE(row.size(), 34);
+  // I0, I1, Q0, Q1 as shown; Y0, Y1, Theta0, Theta1, Resd and Gain of the calibration.
+  EXPECT_EQ(QStringList({row[20], row[23], row[26], row[29], row[21], row[24], row[27], row[30], row[32], row[33]}),
+            before.mid(0, 10));
+  // The DC rows: the first average and the DC gain as shown, and the strip from them
+  // and Resd_dc.
+  const QStringList dcRow = dc[1].split(',');
+  ASSERT_EQ(dcRow.size(), 5);
+  EXPECT_EQ(dcRow[1], before[11]);
+  EXPECT_EQ(dcRow[3], before[12]);
+  EXPECT_NEAR(dcRow[4].toDouble(), before[12].toDouble() / 1000 - resdDc, 0.005);
 }
 
 }  // namespace

@@ -65,20 +65,21 @@ const Bytes kStreamStart = {0xC4, 0x02};
 const Bytes kPoll = {0xC4, 0x04};
 const Bytes kStreamStop = {0xC4, 0x03};
 
-// In mode AC+DC: list AC0 (0Dh, 0Dh, 1Fh) and a reading, list AC1 and a reading; the
-// measuring codes (23, 24, 26, 27), list DC (0Dh, 13h), a stream, list DC1 (13h),
-// a second stream, the stop and the codes put back. A calibration that did not
-// complete says why, stores nothing and leaves CAP TEST closed.
+// In mode AC+DC: list AC0 (0Dh three times, 0Eh, 3Eh, 25h, 20h, 1Fh) and a reading,
+// list AC1 (0Dh, 0Dh, 1Fh) and a reading; the measuring codes (23, 24, 26, 27), list
+// DC (0Dh, the ADC's gain and scale, 13h), a stream, list DC1 (13h), a second stream,
+// the stop and the codes put back. A calibration that did not complete says why,
+// stores nothing and leaves CAP TEST closed.
 TEST_F(IQWriteFaults, CalculateStopsAtTheLostReplyAndSaysSo) {
   const QStringList acFailed = {Calculate("I/Q conversion failed")};
   const QStringList dcFailed = {Calculate("ADC stream lost")};
   const QStringList notRestored = {Calculate("DABIT registers not restored: the board did not answer")};
   const std::vector<FaultPoint> points = {
       {"the first packet, list AC0's first entry", RegisterWrite(0x0D), 1, acFailed},
-      {"list AC1's middle entry", RegisterWrite(0x0D), 4, acFailed},
+      {"list AC1's middle entry", RegisterWrite(0x0D), 5, acFailed},
       {"the second reading's I", RegisterRead(0x06), 2, acFailed},
       {"the measuring step's DABIT2 code", RegisterWrite(26), 1, dcFailed},
-      {"list DC's last entry", RegisterWrite(0x13), 1, dcFailed},
+      {"list DC's IN1P entry", RegisterWrite(0x13), 1, dcFailed},
       {"the first stream's start", kStreamStart, 1, dcFailed},
       {"the second average's last poll", kPoll, -1, dcFailed},
       {"the stream stop", kStreamStop, 1, notRestored},
@@ -95,12 +96,12 @@ TEST_F(IQWriteFaults, CalculateStopsAtTheLostReplyAndSaysSo) {
                       points);
 }
 
-// In mode AC: list AC of CAP TEST (0Dh, 0Dh, 1Fh), then four rows of a conversion
-// each (start, two polls, a read of six and one of three).
+// In mode AC: list AC of CAP TEST (as list AC0), then four rows of a conversion each
+// (start, two polls, a read of six and one of three).
 TEST_F(IQWriteFaults, AcRunStopsAtTheLostReplyAndSaysSo) {
   const std::vector<FaultPoint> points = {
       {"the first packet, list AC's first entry", RegisterWrite(0x0D), 1, {kConversionFailed}},
-      {"list AC's middle entry", RegisterWrite(0x0D), 2, {kConversionFailed}},
+      {"list AC's second entry", RegisterWrite(0x0D), 2, {kConversionFailed}},
       {"the first row's start", RegisterWrite(0x0F), 1, {kConversionFailed}},
       {"a poll of the second row", RegisterRead(0x0F), 3, {kConversionFailed}},
       {"the last packet, the fourth row's Q", RegisterRead(0x09), -1, {kConversionFailed}},
@@ -110,7 +111,7 @@ TEST_F(IQWriteFaults, AcRunStopsAtTheLostReplyAndSaysSo) {
 }
 
 // In mode DC+AC(ADC): the DC run writes the bias, reaction and measuring codes, list
-// DC (0Dh, 13h), streams one packet of rows, stops and puts the codes back; the
+// DC (0Dh, the ADC's gain and scale, 13h), streams one packet of rows, stops and puts the codes back; the
 // DC+AC(ADC) run writes list DC1 (13h), streams its rows and stops. A run whose
 // stream ended says so and no phase follows; the codes not put back after a whole
 // run are told; a lost reply to the very last stop leaves a whole run, which only the

@@ -19,6 +19,7 @@
 #include "shell/main_panel.h"
 #include "shell/setup_dialog.h"
 #include "app/support/program_fixture.h"
+#include "app/support/temperature_modes.h"
 
 namespace {
 
@@ -79,18 +80,8 @@ protected:
   // and AI1 against VSS (13h).
   TTMP* OneModeOnAi1() {
     SelectAll();
-    TTMP* tmp = prog->TMP;
-    tmp->EModenum->setText("1");
-    tmp->EModenumKeyPress(QChar(13));
-    TStepGrid* reg = tmp->RegChg;
-    reg->SetCells(1, 0, "10");
-    reg->SetCells(2, 0, "13");
-    reg->SetCells(1, 1, "08");
-    reg->SetCells(2, 1, "1E");
-    reg->SetCells(DelayColumn, 1, "0");
-    reg->SetCells(AcmColumn, 1, "2.4");
-    prog->FLUKE->FlukeGd->SetCells(1, 1, "1");
-    return tmp;
+    SetOneModeOnAi1(prog->TMP, prog->FLUKE);
+    return prog->TMP;
   }
 
   TOption* opt = nullptr;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -722,23 +723,137 @@ TEST_F(TemperatureTest, ResultFilesHoldTheirTitlesAndUnitSignsInBig5) {
   EXPECT_TRUE(ReadFile("TEMP/MxTMP-0.CSV").contains(", \r\n" + titles + "1000.00,"));
 }
 
-TEST_F(TemperatureTest, MainFileHeldByAnotherProgram) {
+// Another writer (a spreadsheet) holding one name of each snapshot, the streams the
+// other: each pass's snapshots are skipped and said in the status bar, and the run goes
+// on to its end, its streams and summary whole; the files held stay as they were.
+TEST_F(TemperatureTest, SnapshotsWhoseNamesAreBothHeldAreSkippedAndTheRunGoesOn) {
   TwoModes();
-  ResultStream spreadsheet;  // holds "MxTEMPB.CSV" open as another writer would
-  spreadsheet.Create(Path("MxTEMPB.CSV"));
-  spreadsheet.WriteLine("theirs");
-  // The B stream takes the fallback; the first snapshot then finds both names held and
-  // raises the file error, and the test ends through its cleanup.
-  EXPECT_THROW(tmp->TTestClick(), EInOutError);
-  EXPECT_EQ(Lines("MxTEMPFOVER.CSV"), (QStringList{"Test #0, , , ", kTitles, kMode1}));
-  EXPECT_EQ(ReadFile("MxTEMPB.CSV"), "theirs\r\n");
-  EXPECT_FALSE(tmp->FileB.IsOpen());
-  EXPECT_FALSE(tmp->Running);
-  EXPECT_EQ(tmp->TempCount, 5);
-  for (QWidget* w : {(QWidget*)tmp->TBg, (QWidget*)tmp->TTest, (QWidget*)tmp->CADCBRY}) EXPECT_TRUE(w->isEnabled());
-  EXPECT_EQ(Commands(chamber).last(), QString(QChar(0x02)) + "01WSD,01,0101,0004");
-  EXPECT_EQ(Commands(calibrator).last(), "STBY");
-  EXPECT_FALSE(QFile::exists(Path("MxTEMPA.CSV")));  // no summary after an error
+  Steps("2", "25", "10");
+  tmp->Edit2->setText("0");
+  tmp->CADCBRY->setCurrentIndex(MeasureAdcAndMeters);
+  const struct {
+    const char* what;
+    QString held[2];    // by the other writer
+    QString stream[2];  // the names the B and meter streams take
+  } cases[] = {
+      {"the stream files held", {"MxTEMPB.CSV", "MxTEMPBryMen.CSV"}, {"MxTEMPFOVER.CSV", "MxTEMPBryMenOVER.CSV"}},
+      {"the last snapshots held", {"MxTEMPFOVER.CSV", "MxTEMPBryMenOVER.CSV"}, {"MxTEMPB.CSV", "MxTEMPBryMen.CSV"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"MxTEMPA.CSV", "MxTEMPB.CSV", "MxTEMPFOVER.CSV", "MxTEMPBryMen.CSV", "MxTEMPBryMenOVER.CSV"})
+      QFile::remove(Path(name));
+    ResultStream spreadsheet[2];  // each holds its file open as another writer would
+    for (int k = 0; k < 2; ++k) {
+      spreadsheet[k].Create(Path(c.held[k]));
+      spreadsheet[k].WriteLine("theirs");
+    }
+    sim.dialogs.messages.clear();
+    sim.board.ClearLog();
+    tmp->TBg->click();
+
+    EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+    EXPECT_EQ(CountSent({0xC4, 0x02, 0x03}), 4);  // both steps, both modes
+    EXPECT_EQ(Status(0), "Snapshot skipped: MxTEMPB.CSV and MxTEMPFOVER.CSV cannot be written; "
+                         "MxTEMPBryMen.CSV and MxTEMPBryMenOVER.CSV cannot be written");
+    EXPECT_EQ(Lines(c.stream[0]), (QStringList{"Test #0, , , ", kTitles, kMode1, kMode2, kMode1, kMode2}));
+    const QStringList meters = Lines(c.stream[1]);
+    ASSERT_EQ(meters.size(), 1 + 4);
+    EXPECT_EQ(meters[0], kMeterTitles);
+    EXPECT_TRUE(meters[4].startsWith("35.00, 0.00, , 2, ")) << meters[4].toStdString();
+    EXPECT_EQ(Lines("MxTEMPA.CSV"),
+              (QStringList{", , , Test #0, , , ", QString::fromUtf8("溫度, 濕度, ") + kTitles,
+                           QString("25.00, 0.00, ") + kMode1, QString("25.00, 0.00, ") + kMode2,
+                           QString("35.00, 0.00, ") + kMode1, QString("35.00, 0.00, ") + kMode2}));
+    for (const QString& held : c.held) EXPECT_EQ(ReadFile(held), "theirs\r\n");
+    EXPECT_FALSE(tmp->FileB.IsOpen());
+    EXPECT_FALSE(tmp->FileBryMen.IsOpen());
+    EXPECT_FALSE(tmp->Running);
+    EXPECT_TRUE(tmp->TBg->isEnabled());
+    EXPECT_EQ(Commands(chamber).last(), QString(QChar(0x02)) + "01WSD,01,0101,0004");
+    EXPECT_EQ(Commands(calibrator).last(), "STBY");
+  }
+  // "SaveData" after the run, a name still held: the user is told, as before.
+  ResultStream spreadsheet[2];
+  spreadsheet[0].Create(Path("MxTEMPB.CSV"));
+  spreadsheet[1].Create(Path("MxTEMPFOVER.CSV"));
+  EXPECT_THROW(tmp->ENSaveClick(), EInOutError);
+}
+
+// A run that an error ends part-way (a raw capture file that cannot be created, a step
+// temperature typed as no number while the run is at the step before) writes its
+// summary of what it measured, with the chamber stopped and the calibrator in standby;
+// the error is told. A summary that cannot be written is told before it. An error
+// before the run created its streams leaves the earlier summary as it was.
+TEST_F(TemperatureTest, ARunEndedByAnErrorWritesTheSummaryOfWhatItMeasured) {
+  TwoModes();
+  Steps("2", "25", "10");
+  tmp->Edit2->setText("0");
+  const QString none = ", 0.00, 1, , , , , , , ,0", noneOf2 = ", 0.00, 2, , , , , , , ,0";
+  const QString step1 = "25.00, 0.00, ";
+  const QStringList titles{", , , Test #0, , , ", QString::fromUtf8("溫度, 濕度, ") + kTitles};
+  const QByteArray earlier = "an earlier summary\r\n";
+  auto blockRawFolder = [this] {
+    tmp->CHFULL->setChecked(true);
+    WriteFile("TEMP", "a file in the folder's place");
+  };
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    QString error;
+    QStringList rows;  // the summary's after its titles; none: the earlier summary stays
+    bool summaryFails = false;
+  } cases[] = {
+      {"the raw capture folder cannot be created", blockRawFolder, "Cannot create " + Path("TEMP/"),
+       {step1 + kMode1, "25.00" + noneOf2, "35.00" + none, "35.00" + noneOf2}},
+      {"step 2's temperature typed as no number during step 1",
+       [this] {
+         AtPump([this] { return CountSent({0xC4, 0x02, 0x03}) == 1; }, [this] { tmp->TMPGrid->SetCells(1, 2, "warm"); });
+       },
+       "'warm' is not a valid floating point value",
+       {step1 + kMode1, step1 + kMode2, none, noneOf2}},
+      {"the summary cannot be written either",
+       [&] {
+         blockRawFolder();
+         QFile::remove(Path("MxTEMPA.CSV"));
+         QDir(dir.path()).mkdir("MxTEMPA.CSV");
+       },
+       "Cannot create " + Path("TEMP/"), {}, true},
+      {"step 1's temperature no number: nothing started", [this] { tmp->TMPGrid->SetCells(1, 1, "cold"); },
+       "'cold' is not a valid floating point value", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(dir.path()).rmdir("MxTEMPA.CSV");
+    QFile::remove(Path("TEMP"));
+    WriteFile("MxTEMPA.CSV", earlier);
+    tmp->CHFULL->setChecked(false);
+    tmp->TMPGrid->SetCells(1, 1, "25.00");
+    tmp->TMPGrid->SetCells(1, 2, "35.00");
+    c.arrange();
+    sim.dialogs.messages.clear();
+    chamber->commands.clear();
+    calibrator->commands.clear();
+    sim.board.ClearLog();
+    tmp->TBg->click();
+
+    ASSERT_EQ(sim.dialogs.messages.size(), c.summaryFails ? 2 : 1);
+    EXPECT_EQ(sim.dialogs.messages.last().text, c.error);
+    if (c.summaryFails) {
+      EXPECT_TRUE(sim.dialogs.messages[0].text.startsWith("Cannot create file \"" + Path("MxTEMPA.CSV") + "\""))
+          << sim.dialogs.messages[0].text.toStdString();
+      EXPECT_TRUE(QFileInfo(Path("MxTEMPA.CSV")).isDir());
+    } else if (c.rows.isEmpty()) {
+      EXPECT_EQ(ReadFile("MxTEMPA.CSV"), earlier);
+    } else {
+      EXPECT_EQ(Lines("MxTEMPA.CSV"), titles + c.rows);
+    }
+    EXPECT_FALSE(tmp->FileB.IsOpen());
+    EXPECT_FALSE(tmp->Running);
+    EXPECT_TRUE(tmp->TBg->isEnabled());
+    EXPECT_EQ(Commands(chamber).last(), QString(QChar(0x02)) + "01WSD,01,0101,0004");
+    EXPECT_EQ(Commands(calibrator).last(), "STBY");
+  }
 }
 
 TEST_F(TemperatureTest, RunEndsOnErrorsAndChamberFailures) {

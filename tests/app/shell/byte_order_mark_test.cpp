@@ -302,15 +302,15 @@ TEST_F(ByteOrderMark, EveryTextFileReadsAsWithoutIt) {
        [&] { StopProgram(); },
        {"WaveformSet.txt"}},
       {"placement file mx-enob.wst",
-       {{"mx-enob.wst", "1.10\r\n1\r\nMx_Reg2\r\n   70   80  400  300    0    0\r\n"}},
+       {{"mx-enob.wst", "1.10\r\n1\r\nMx_Reg2\r\n   70   80  560  520    0    0\r\n"}},
        [&] {
          StartProgram();
          prog->MainPanel->show();
        },
-       [&] { EXPECT_EQ(prog->Mx_Reg2->Frame()->geometry(), QRect(70, 80, 400, 300)); },
+       [&] { EXPECT_EQ(prog->Mx_Reg2->Frame()->geometry(), QRect(70, 80, 560, 520)); },
        [&] { StopProgram(); },
        {"mx-enob.wst"},
-       "\r\nMx_Reg2\r\n   70   80  400  300    0    0\r\n"},
+       "\r\nMx_Reg2\r\n   70   80  560  520    0    0\r\n"},
       {"serial port map MxComPorts.cfg",
        {{"MxComPorts.cfg", Lines({"COM3 /dev/ttyUSB0", "COM4 /dev/ttyACM1"})}},
        [&] {

@@ -1,4 +1,5 @@
 // Window placements applied at the next start of the program.
+#include <QFile>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -54,14 +55,14 @@ TEST_F(PlacementProgram, PanelBoundsComeBackAtTheNextRun) {
   WriteFile("mx-enob.wst", "garbage\r\n");
   StartShown();
   Click("SMenu_REG");
-  prog->Mx_Reg2->Frame()->setGeometry(70, 80, 400, 300);
+  prog->Mx_Reg2->Frame()->setGeometry(70, 80, 500, 420);
   StopProgram();
   QByteArray file = ReadFile("mx-enob.wst");
   ASSERT_TRUE(file.startsWith("1.10\r\n"));
-  EXPECT_EQ(Entry("Mx_Reg2"), Line("Mx_Reg2", "   70   80  400  300    0    0")) << file.toStdString();
+  EXPECT_EQ(Entry("Mx_Reg2"), Line("Mx_Reg2", "   70   80  500  420    0    0")) << file.toStdString();
 
   StartShown();
-  EXPECT_EQ(prog->Mx_Reg2->Frame()->geometry(), QRect(70, 80, 400, 300));
+  EXPECT_EQ(prog->Mx_Reg2->Frame()->geometry(), QRect(70, 80, 500, 420));
   EXPECT_FALSE(prog->Mx_Reg2->Shown());
 }
 
@@ -279,6 +280,85 @@ TEST_F(EveryPanelPlacement, EachPanelReopensAtItsStoredSizeOverRestarts) {
     frame->showNormal();
     EXPECT_EQ(frame->geometry(), normal[o.index]) << o.item;
   }
+}
+
+// A stored size a panel cannot be seen at (none, negative, below the least size its
+// frame can be dragged to) counts as no stored size: the panel opens at its design
+// size (fitted to the screen, as every normal panel is), and its entry takes that size,
+// whether the panel was opened in the run or not; so the next run opens it whole
+// again. A valid entry beside them is applied as before.
+TEST_F(EveryPanelPlacement, ASizeThatCannotBeSeenCountsAsNone) {
+  const struct {
+    Opening panel;
+    QPoint at;
+    QSize size;      // stored
+    bool maximized;  // stored so
+    bool opened;     // opened through the menu in the first run
+  } cases[] = {
+      {openings[1], {70, 80}, {0, 0}, false, true},       // Mx_Reg2
+      {openings[0], {30, 40}, {-200, -100}, false, true},  // Mx_RAM
+      {openings[2], {10, 20}, {0, 500}, false, false},     // AnxADC
+      {openings[7], {10, 20}, {800, -40}, false, true},    // DACForm
+      {openings[9], {50, 60}, {40, 30}, false, true},      // WaveGenForm: below its least size
+      {openings[5], {50, 60}, {900, 20}, false, false},    // Meter: too low for its title bar
+      {openings[8], {40, 50}, {60, 500}, true, true},      // IQForm
+  };
+  const Opening valid = openings[12];  // ShowWaveForm
+  const QRect validBounds(25, 35, 500, 420);
+
+  // Each panel's design size: the size it has in a run without a placement file.
+  StartShown();
+  std::map<std::string, QSize> design;
+  for (const auto& c : cases) design[c.panel.name] = Panel(c.panel)->Frame()->size();
+  ASSERT_LT(Panel(valid)->Frame()->minimumSizeHint().width(), validBounds.width());
+  ASSERT_LT(Panel(valid)->Frame()->minimumSizeHint().height(), validBounds.height());
+  StopProgram();
+  QFile::remove(Path("mx-enob.wst"));
+  // A normal panel is fitted to the screen; a maximized one keeps its size for its restore.
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  auto fitted = [&](const auto& c) { return design[c.panel.name].boundedTo(screen); };
+  auto opensAt = [&](const auto& c) { return c.maximized ? design[c.panel.name] : fitted(c); };
+
+  std::vector<std::string> entries;
+  for (const auto& c : cases)
+    entries.push_back(Line(c.panel.name, Numbers(QRect(c.at, c.size), c.maximized ? Qt::WindowMaximized
+                                                                                     : Qt::WindowNoState)));
+  entries.push_back(Line(valid.name, Numbers(validBounds)));
+  WritePlacements(entries);
+
+  // Run 1: the panels opened come at 0,0 with their design size (a maximized one when
+  // restored); each entry holds the size it opened at, or, unopened, its stored place
+  // with its design size.
+  StartShown();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.panel.name);
+    PanelFrame* frame = Panel(c.panel)->Frame();
+    EXPECT_EQ(frame->size(), opensAt(c));
+    if (!c.opened) continue;
+    Open(c.panel);
+    ASSERT_TRUE(Panel(c.panel)->Shown());
+    EXPECT_EQ(frame->isMaximized(), c.maximized);
+    frame->showNormal();
+    EXPECT_EQ(frame->geometry(), QRect(QPoint(0, 0), opensAt(c)));
+  }
+  Open(valid);
+  EXPECT_EQ(Panel(valid)->Frame()->geometry(), QRect(QPoint(0, 0), validBounds.size()));
+  StopProgram();
+  for (const auto& c : cases)
+    EXPECT_EQ(Entry(c.panel.name),
+              Line(c.panel.name, Numbers(c.opened ? QRect(QPoint(0, 0), opensAt(c)) : QRect(c.at, fitted(c)))));
+  EXPECT_EQ(Entry(valid.name), Line(valid.name, Numbers(QRect(QPoint(0, 0), validBounds.size()))));
+
+  // Run 2: every one of them opens whole at its design size; the file keeps it.
+  StartShown();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.panel.name);
+    Open(c.panel);
+    EXPECT_EQ(Panel(c.panel)->Frame()->geometry(), QRect(QPoint(0, 0), fitted(c)));
+  }
+  StopProgram();
+  for (const auto& c : cases)
+    EXPECT_EQ(Entry(c.panel.name), Line(c.panel.name, Numbers(QRect(QPoint(0, 0), fitted(c)))));
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ TEST_F(ProgramFiles, ListLinesThatNameNoChipCellAreReportedOnce) {
   StartProgram();
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
   const QByteArray shipped = ReadFile("Include/MX7406.INC");
+  const int shippedAc0 = prog->G.IQRegCounts[IQ_AC0], shippedCapAc = prog->G.IQRegCounts[IQ_CapAC];
 
   // The shipped definition with a line at 120h in its "#CALCULATE" list and one at
   // 200h in its "#CAPTEST" list.
@@ -183,12 +184,12 @@ TEST_F(ProgramFiles, ListLinesThatNameNoChipCellAreReportedOnce) {
                               QString(calculate), "line " + QString::number(captestAt + 1), QString(captest),
                               QString("names no register or RAM byte")})
     EXPECT_TRUE(shown[0].contains(part)) << part.toStdString() << " not in: " << shown[0].toStdString();
-  // The entries stay in their lists, after the shipped ones.
+  // The entries stay in their lists, before the shipped ones.
   const Globals& g = prog->G;
-  ASSERT_EQ(g.IQRegCounts[IQ_AC0], 4);
+  ASSERT_EQ(g.IQRegCounts[IQ_AC0], shippedAc0 + 1);
   EXPECT_EQ(g.IQRegLists[IQ_AC0][0].Address, 0x120);
   EXPECT_EQ(g.IQRegLists[IQ_AC0][0].Value, 0x55);
-  ASSERT_EQ(g.IQRegCounts[IQ_CapAC], 4);
+  ASSERT_EQ(g.IQRegCounts[IQ_CapAC], shippedCapAc + 1);
   EXPECT_EQ(g.IQRegLists[IQ_CapAC][0].Address, 0x200);
 
   // Read again, the same definition says nothing more; after a clean one, it does.

@@ -163,32 +163,85 @@ TEST_F(ReadChip, ReadRegOnlyLeavesTheBankBitClear) {
   EXPECT_EQ(Shadow(0x80), 0xEE);
 }
 
-// Every bulk job refreshes its windows once each: the memory view first, then the
-// others in the refresh chain's order; UpdateRegADC the memory view and the ADC panel.
-TEST_F(ReadChip, EachBulkJobRefreshesItsWindowsMemoryViewFirst) {
+// Every bulk job refreshes every register-driven window once: the memory view first,
+// then the others in the refresh chain's order; UpdateRegADC the memory view and the
+// ADC panel.
+TEST_F(ReadChip, EachBulkJobRefreshesEveryWindowMemoryViewFirst) {
   using V = RefreshView;
   const std::vector<V> all{V::MemoryView, V::RegisterView, V::AdcPanel,   V::OpAmpPanel,
                            V::DacPanel,   V::WaveGenerator, V::WaveViewer, V::BodyfatPanel};
-  std::vector<V> allButViewer = all;
-  std::erase(allButViewer, V::WaveViewer);
   WriteFile("regs.reg", "001H 0A5H\r\n");
   sim.dialogs.openAnswers << Path("regs.reg");
-  const struct {
-    const char* item;
-    std::vector<V> windows;
-  } cases[] = {{"USBScan", allButViewer}, {"Menu_ReadChip", allButViewer}, {"Menu_ReadREG", all}, {"LoadREG", all}};
   std::vector<V> seen;
   WatchRefreshes([&seen](V v) { seen.push_back(v); });
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
+  for (const char* item : {"USBScan", "Menu_ReadChip", "Menu_ReadREG", "LoadREG"}) {
+    SCOPED_TRACE(item);
     seen.clear();
-    Click(c.item);
-    EXPECT_EQ(seen, c.windows);
+    Click(item);
+    EXPECT_EQ(seen, all);
   }
   seen.clear();
   prog->Mx_UP->UpdateRegADC(0x06, 0x44, 0);
   EXPECT_EQ(seen, (std::vector<V>{V::MemoryView, V::AdcPanel}));
   WatchRefreshes(nullptr);
+}
+
+// Read Chip, Read REG and Load REG with no board open, before the first scan and
+// after an unplug closed the link: the user is told the board is not connected and
+// how to connect it; nothing is sent, and the shadow and the status bar stay as they
+// were. Once "USB Scan" has found the board again, Read Chip reads it.
+struct NoLink : ViewTest {};
+
+TEST_F(NoLink, JobsSayTheBoardIsNotConnectedAndSendNothing) {
+  const QString notConnected = "the board is not connected; \"USB Scan\" connects it";
+  WriteFile("in.reg", "020H 011H\r\n105H 022H\r\n");
+  const struct {
+    const char* item;
+    QString message;
+  } jobs[] = {{"Menu_ReadChip", "Read Chip Fail: " + notConnected},
+              {"Menu_ReadREG", "Read REG Fail: " + notConnected},
+              {"LoadREG", "Load REG Fail in " + Path("in.reg") + " (no line of the file was sent): " + notConnected}};
+  for (uint8_t& b : G().Channels[0].RegShadow) b = 0xEE;
+  const std::vector<uint8_t> shadow(std::begin(G().Channels[0].RegShadow), std::end(G().Channels[0].RegShadow));
+  auto expectNothingDone = [&](const char* when) {
+    for (const auto& job : jobs) {
+      SCOPED_TRACE(testing::Message() << when << ", " << job.item);
+      const QString status = prog->MainPanel->StatusBar1->Text(0);
+      sim.board.ClearLog();
+      sim.dialogs.messages.clear();
+      if (std::string(job.item) == "LoadREG") sim.dialogs.openAnswers << Path("in.reg");
+      Click(job.item);
+      EXPECT_EQ(SentText(), std::vector<std::string>{});
+      ASSERT_EQ(sim.dialogs.messages.size(), 1);
+      EXPECT_EQ(sim.dialogs.messages[0].text, job.message);
+      EXPECT_TRUE(std::equal(shadow.begin(), shadow.end(), G().Channels[0].RegShadow));
+      EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), status);
+      EXPECT_FALSE(G().ReadDone);
+    }
+  };
+  ASSERT_EQ(G().Channels[0].Devc.Opened, 0);
+  expectNothingDone("before any scan");
+
+  // Found by "USB Scan", then pulled out: the next read finds it gone and closes the link.
+  Click("USBScan");
+  ASSERT_EQ(G().Channels[0].Devc.Opened, 1);
+  sim.board.UnplugAll();
+  sim.dialogs.messages.clear();
+  Click("Menu_ReadChip");
+  ASSERT_EQ(sim.dialogs.messages.size(), 1);
+  EXPECT_EQ(sim.dialogs.messages[0].text, "Read Chip Fail: the board stopped answering; the views show what was read");
+  ASSERT_EQ(G().Channels[0].Devc.Opened, 0);
+  std::copy(shadow.begin(), shadow.end(), G().Channels[0].RegShadow);
+  expectNothingDone("after an unplug");
+
+  // Plugged in again and scanned.
+  UseBoard(SimBoard::Kind::Driver);
+  Click("USBScan");
+  sim.dialogs.messages.clear();
+  Click("Menu_ReadChip");
+  EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+  EXPECT_TRUE(G().ReadDone);
+  EXPECT_EQ(Shadow(0x0C), sim.board.chip.Peek(0x0C));
 }
 
 struct RegisterFiles : ViewTest {};
@@ -279,7 +332,8 @@ TEST_F(RegisterFiles, LoadRegStopsAtTheFirstLineTheBoardDidNotConfirm) {
   // The message names the file the user chose.
   const QString fail = "Load REG Fail in " + Path("in.reg");
   ASSERT_EQ(sim.dialogs.messages.size(), 1);
-  EXPECT_EQ(sim.dialogs.messages[0].text, fail + ": the board did not answer; no line of the file was sent");
+  EXPECT_EQ(sim.dialogs.messages[0].text,
+            fail + " (no line of the file was sent): the board is not connected; \"USB Scan\" connects it");
 
   // Exchanges: 7Fh, 3Eh, then lines 1, 2, 4, 5.
   const QString unconfirmed = ": its write was not confirmed by the board, and the lines after it were not sent";

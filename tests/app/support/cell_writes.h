@@ -105,7 +105,7 @@ protected:
             << "the write's packets among the job's";
       }
       EXPECT_EQ(std::count(sent.begin(), sent.end(), "W 20 5A"), 0) << "120h reached register 20h";
-      EXPECT_EQ(this->sim.board.chip.Peek(0x20), 0x33);
+      EXPECT_EQ(this->sim.board.chip.Peek(0x20), 0x30);
       if (c.cell == 0x120) {
         EXPECT_EQ(Cells()[0x120], 0x5A);
       } else {
@@ -187,7 +187,8 @@ private:
     uint8_t* shadow = Cells();
     shadow[0x7F] = c.r7f;
     shadow[0x85] = shadow[0x185] = shadow[0x120] = 0x50;
-    shadow[0x20] = 0x33;
+    // Register 20h shares 120h's low byte; bits 1:0 clear, as the I/Q lists set them.
+    shadow[0x20] = 0x30;
     this->prog->Mx_UP->RunRefreshChain();
     ChipFromShadow(this->sim.board.chip, shadow);
     this->sim.board.ClearLog();
