@@ -20,6 +20,6 @@ void RestoreAdcPreset(TMx_UP& up, const uint8_t* preset) {
   }
   // Only values the chip returned reach the shadow.
   if (up.ReadRegs(kFirst, kCount, 0))
-    for (int a = kFirst; a < kFirst + kCount; ++a) up.SetRegShadow(a, g.XferBuf[a], 0);
-  if (up.ReadRegs(kLast, 1, 0)) up.SetRegShadow(kLast, g.XferBuf[kLast], 0);
+    for (int a = kFirst; a < kFirst + kCount; ++a) up.StoreRead(a, g.XferBuf[a], 0);
+  if (up.ReadRegs(kLast, 1, 0)) up.StoreRead(kLast, g.XferBuf[kLast], 0);
 }

@@ -41,12 +41,9 @@ ScopeExit RefreshViewsOnExit(const CaptureHooks& hooks) {
 }  // namespace
 
 CaptureOutcome CatchACDCOM(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, const CaptureHooks& hooks) {
-  Globals& g = st.G;
   const ScopeExit refresh = RefreshViewsOnExit(hooks);
-  for (int i = 0; i < 2; ++i) {
-    g.XferBuf[2] = up.GetReg(2, 0);
-    up.WriteRegs(2, 1, 0);
-  }
+  // Register 2 is written twice with what it holds (read first on a new link).
+  for (int i = 0; i < 2; ++i) up.PutBits(2, 0x00, 0x00, 0, false);
   CaptureOutcome out;
   if (request.IqMode) {
     if ((up.GetReg(DgconRegister, 0) & 0x81) != 0x81) {
@@ -193,8 +190,7 @@ bool CatchADI(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, cons
   double sumI = 0, sumQ = 0;
 
   do {
-    g.XferBuf[IqControlRegister] = up.GetReg(IqControlRegister, 0) | IqStartBit;
-    const bool started = up.SendRegs(IqControlRegister, 1, 0);
+    const bool started = up.SendBits(IqControlRegister, IqStartBit);
     PauseIfLinkLost(up, clock);
     if (started) {
       tLast = clock.SteadyUs();

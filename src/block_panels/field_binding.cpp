@@ -62,13 +62,16 @@ uint8_t ReadField(const TMx_UP& up, const TRegField& f) { return FieldValue(f, u
 
 bool WriteField(TMx_UP& up, const TRegField& f, int value) {
   if (!FieldWritable(f)) return false;
-  up.WriteReg(f.Address, ComposeField(f, up.GetReg(f.Address, Channel), value), Channel);
+  up.WriteField(f.Address, ComposeField(f, 0x00, 0xFF), ComposeField(f, 0x00, value), Channel);
   return true;
 }
 
 bool WriteFieldBit(TMx_UP& up, const TRegField& f, int bit, BitOp op) {
   if (f.Defined == 0 || bit < 0 || f.Shift + bit >= 8) return false;
-  up.WriteReg(f.Address, ComposeBit(f, up.GetReg(f.Address, Channel), bit, op), Channel);
+  // The bit takes the value the click asks for against the bit shown (an inverted
+  // switch shows the other state); the other bits keep the chip's.
+  const auto b = static_cast<uint8_t>(1u << (f.Shift + bit));
+  up.WriteField(f.Address, b, ComposeBit(f, up.GetReg(f.Address, Channel), bit, op), Channel);
   return true;
 }
 

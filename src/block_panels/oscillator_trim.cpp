@@ -21,20 +21,19 @@ bool TrimLeavesRange(uint8_t est, uint8_t step) {
 }
 
 uint8_t SelectCounterSource(TMx_UP& up) {
-  const uint8_t r2 = up.GetReg(WaveReg::CounterSource, 0);
-  up.WriteReg(WaveReg::CounterSource, static_cast<uint8_t>((r2 & 0xCF) | 0x20), 0);
-  return r2 & 0x30;
+  // The source saved is the chip's: read first when not read on this link.
+  up.KnowCell(WaveReg::CounterSource, 0x00);
+  const uint8_t saved = up.GetReg(WaveReg::CounterSource, 0) & 0x30;
+  up.WriteField(WaveReg::CounterSource, 0x30, 0x20, 0);
+  return saved;
 }
 
 bool RestoreCounterSource(TMx_UP& up, uint8_t saved) {
-  const uint8_t r2 = up.GetReg(WaveReg::CounterSource, 0);
-  return up.WriteReg(WaveReg::CounterSource, static_cast<uint8_t>((r2 & 0xCF) | (saved & 0x30)), 0);
+  return up.WriteField(WaveReg::CounterSource, 0x30, saved, 0);
 }
 
 namespace {
-bool SetTrimEndBit(TMx_UP& up) {
-  return up.WriteReg(WaveReg::Clock, static_cast<uint8_t>(up.GetReg(WaveReg::Clock, 0) | 0x01), 0);
-}
+bool SetTrimEndBit(TMx_UP& up) { return up.WriteField(WaveReg::Clock, 0x01, 0x01, 0); }
 }  // namespace
 
 TrimEnd RunOscillatorTrim(TMx_UP& up, ClockTrim& trim, int clockSelection, int targetHz, uint8_t& savedCntSel) {
@@ -46,8 +45,8 @@ TrimEnd RunOscillatorTrim(TMx_UP& up, ClockTrim& trim, int clockSelection, int t
 
   Devc& dev = g.Channels[0].Devc;
   savedCntSel = SelectCounterSource(up);
-  const uint8_t r62 = up.GetReg(WaveReg::Clock, 0);
-  up.WriteReg(WaveReg::Clock, static_cast<uint8_t>((r62 & 0x9E) | 0x80 | (c << 5)), 0);
+  // Trim on (bit 7), the clock selected, the end bit (0) clear; bits 4:3 and 2:1 kept.
+  up.WriteField(WaveReg::Clock, 0xE1, static_cast<uint8_t>(0x80 | (c << 5)), 0);
   up.WriteReg(WaveReg::Trim, 0x40, 0);
   const uint8_t est = FoldTrimEstimate(static_cast<uint8_t>(trim.EstimateTrimStep(dev, c, targetHz)));
   // Without a count there is nothing to trim by: the counter source goes back.

@@ -221,6 +221,10 @@ void TWaveGenForm::Message(const QString& text) {
 void TWaveGenForm::ShowFrequency() {
   const QString text = QString::number(S.WaveFreq);
   T_FREQ->setText(text);
+  // Every refresh recomputes the frequency; only a new one overwrites what the tests'
+  // fields hold, so no job's refresh puts back a frequency the user corrected there.
+  if (text == frequencyGiven_) return;
+  frequencyGiven_ = text;
   emit FrequencyShown(text);
 }
 
@@ -253,7 +257,7 @@ void TWaveGenForm::SetFrequency() {
   S.WaveFreq = WaveFrequency(S.ActualClk, S.Dgrp, divider);
   ShowFrequency();
   if (g != S.Dgrp) {
-    P.Mx_UP->WriteReg(WaveReg::Dgrp, WithDgrp(P.Mx_UP->GetReg(WaveReg::Dgrp, 0), g), 0);
+    P.Mx_UP->WriteField(WaveReg::Dgrp, DgrpBits, WithDgrp(0x00, g), 0);
     ShowChipClock();
   }
 }
@@ -320,7 +324,7 @@ void TWaveGenForm::CheckDGRP() {
     Message("DGRP Out Range");
     T_DGRP->setText(QString::number(S.Dgrp));
   } else if (v != S.Dgrp) {
-    P.Mx_UP->WriteReg(WaveReg::Dgrp, WithDgrp(P.Mx_UP->GetReg(WaveReg::Dgrp, 0), v), 0);
+    P.Mx_UP->WriteField(WaveReg::Dgrp, DgrpBits, WithDgrp(0x00, v), 0);
     ShowChipClock();
   }
 }
@@ -365,14 +369,14 @@ void TWaveGenForm::DataUpdate() {
 void TWaveGenForm::CLK_ComboBoxChange() {
   const int k = CLK_ComboBox->currentIndex();
   if (k < 0 || k == S.ClkIndex) return;
-  P.Mx_UP->WriteReg(WaveReg::Clock, WithClockSelection(P.Mx_UP->GetReg(WaveReg::Clock, 0), k), 0);
+  P.Mx_UP->WriteField(WaveReg::Clock, ClockSelectionBits, WithClockSelection(0x00, k), 0);
   ShowChipClock();
 }
 
 void TWaveGenForm::CLKD_ComboBoxChange() {
   const int k = CLKD_ComboBox->currentIndex();
   if (k < 0 || k == S.ClkdIndex) return;
-  P.Mx_UP->WriteReg(GeneratorControlRegister, WithDividerIndex(P.Mx_UP->GetReg(GeneratorControlRegister, 0), k), 0);
+  P.Mx_UP->WriteField(GeneratorControlRegister, DividerIndexBits, WithDividerIndex(0x00, k), 0);
   ShowChipClock();
 }
 

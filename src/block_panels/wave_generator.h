@@ -84,7 +84,8 @@ public:
   QTimer* ScanTime = nullptr;
 
 signals:
-  // The frequency text as shown (the I/Q and body-fat tests take it).
+  // The frequency text when it changed (the I/Q and body-fat tests take it): a
+  // frequency the user typed there stays until the generator's own changes.
   void FrequencyShown(const QString& text);
 
 private:
@@ -104,6 +105,8 @@ private:
   bool trimAllowed_ = false;
   // The settings file exists but could not be read: the close leaves it as it is.
   bool keepSettings_ = false;
+  // The frequency text last handed to the tests' fields.
+  QString frequencyGiven_;
   // The counter scan's job, held from its start to its stop.
   JobGate::Hold scanJob_;
 };

@@ -108,11 +108,11 @@ int DgrpOf(uint8_t r14) {
   return g == 0 ? 1 : g;
 }
 
-uint8_t WithClockSelection(uint8_t r62, int k) { return static_cast<uint8_t>((r62 & ~0x60) | ((k & 3) << 5)); }
+uint8_t WithClockSelection(uint8_t r62, int k) { return static_cast<uint8_t>((r62 & ~ClockSelectionBits) | ((k & 3) << 5)); }
 
-uint8_t WithDividerIndex(uint8_t r13, int k) { return static_cast<uint8_t>((r13 & ~0x0E) | ((k & 7) << 1)); }
+uint8_t WithDividerIndex(uint8_t r13, int k) { return static_cast<uint8_t>((r13 & ~DividerIndexBits) | ((k & 7) << 1)); }
 
-uint8_t WithDgrp(uint8_t r14, int g) { return static_cast<uint8_t>((g & 0x7F) | (r14 & 0x80)); }
+uint8_t WithDgrp(uint8_t r14, int g) { return static_cast<uint8_t>((g & DgrpBits) | (r14 & ~DgrpBits)); }
 
 int NominalClock(int clockSelection) {
   switch (clockSelection) {

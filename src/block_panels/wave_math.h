@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/channel_records.h"
+
 constexpr int WaveTableSize = 128;
 using WaveTable = std::array<uint16_t, WaveTableSize>;
 using WaveCodes = std::array<int, WaveTableSize>;
@@ -20,9 +22,9 @@ using WaveCodes = std::array<int, WaveTableSize>;
 // Fixed registers of the generator (decimal as the generator's texts count them).
 namespace WaveReg {
 constexpr int CounterSource = 2;   // bits 5:4: 10b while the trim or the scan counts
-constexpr int Dgrp = 14;           // bits 6:0 DGRP; bit 7 is kept on every write
+constexpr int Dgrp = GeneratorPeriodRegister;  // bits 6:0 DGRP; bit 7 is kept on every write
 constexpr int Trim = 43;           // oscillator trim code, 40h = centre
-constexpr int Clock = 62;          // bits 6:5 clock selection, bits 7 and 0 set by the trim
+constexpr int Clock = GeneratorClockRegister;  // bits 6:5 clock selection, bits 7 and 0 set by the trim
 }  // namespace WaveReg
 
 enum class WaveType : uint8_t { Sine = 0, Square = 1 };

@@ -16,13 +16,16 @@ bool PutPage(TMx_UP& up, int base, const WaveTable& words, int first) {
 }  // namespace
 
 bool WaveRamWrite(TMx_UP& up, const WaveTable& words, uint8_t runBits, const std::function<void()>& refreshMemoryView) {
-  const uint8_t r13 = up.GetReg(GeneratorControlRegister, 0);
-  const uint8_t r127 = up.GetReg(BankRegister, 0);
-  const bool loaded = (!(r13 & 0x01) || PutRegister(up, GeneratorControlRegister, r13 & 0xFE)) &&
-                      PutRegister(up, BankRegister, r127 & 0xFE) && PutPage(up, 0x80, words, 0) &&
-                      PutRegister(up, BankRegister, r127 | 0x01) && PutPage(up, 0x180, words, 64) &&
-                      PutRegister(up, BankRegister, r127 & 0xFE) &&
-                      PutRegister(up, GeneratorControlRegister, up.GetReg(GeneratorControlRegister, 0) | runBits);
+  using CellWrite = BoardCommands::CellWrite;
+  const auto bits = [&up](int address, uint8_t field, uint8_t value) {
+    return up.PutBits(address, field, value, 0, false) == CellWrite::Done;
+  };
+  // The run bit decides the first write: it is the chip's (read first when not on this link).
+  const bool loaded = up.KnowCell(GeneratorControlRegister, 0x00) &&
+                      (!(up.GetReg(GeneratorControlRegister, 0) & 0x01) || bits(GeneratorControlRegister, 0x01, 0x00)) &&
+                      bits(BankRegister, 0x01, 0x00) && PutPage(up, 0x80, words, 0) && bits(BankRegister, 0x01, 0x01) &&
+                      PutPage(up, 0x180, words, 64) && bits(BankRegister, 0x01, 0x00) &&
+                      bits(GeneratorControlRegister, runBits, runBits);
   if (refreshMemoryView) refreshMemoryView();
   return loaded;
 }

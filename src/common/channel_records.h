@@ -26,6 +26,8 @@ struct Devc {
   uint16_t VersionId = 0;
   PipeRecord Pipes[4];
   uint8_t Opened = 0;
+  // Counts the opens: each open is a new link, to a chip that may hold anything.
+  uint32_t LinkSerial = 0;
 };
 
 // A serial port record: the board UART, the instrument ports and the meter channels.
@@ -45,6 +47,13 @@ constexpr int RegShadowSize = 1024;
 constexpr int BankRegister = 0x7F;
 // Register 0Dh: the generator's control (bit 0 run, bits 3:1 divider, bit 4 set with the run bit).
 constexpr int GeneratorControlRegister = 0x0D;
+// The generator's frequency: its clock selection (register 3Eh bits 6:5), divider index
+// (0Dh bits 3:1) and DGRP, the period less one (0Eh bits 6:0; bit 7 is DGCAL).
+constexpr int GeneratorClockRegister = 0x3E;
+constexpr int GeneratorPeriodRegister = 0x0E;
+constexpr uint8_t ClockSelectionBits = 0x60;
+constexpr uint8_t DividerIndexBits = 0x0E;
+constexpr uint8_t DgrpBits = 0x7F;
 constexpr uint16_t LinkKindUsb = 5;
 
 // The channel record. Index 0 is the board's ADC channel; 1 (ADI) and 2 (ADQ) hold

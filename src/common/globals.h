@@ -22,6 +22,9 @@ struct Globals {
   uint8_t PacketBuf[PacketSize] = {};
   // Register transfer buffer indexed by register address.
   uint8_t XferBuf[XferBufSize] = {};
+  // By shadow address: the link (Devc::LinkSerial of channel 0) in which channel 0's
+  // shadow of the cell last took the chip's value, read back or written whole; 0 never.
+  uint32_t RegFromChip[RegShadowSize] = {};
 
   // Link watchdog.
   uint32_t IdleTicks = 0;

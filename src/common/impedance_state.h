@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // One hardware I/Q conversion: in-phase and quadrature value, magnitude and phase
 // (radians, principal value of arctan(Q / I)).
@@ -36,6 +37,16 @@ struct ImpedanceFigures {
 
 enum class IQLogKind { AC, DC, DC1 };
 
+// A field of the chip set-up a calibration was made at: its name for the user, where
+// it lies, and the register's bits of it as they were.
+struct SetupField {
+  QString Name;
+  uint16_t Address = 0;
+  uint8_t Bits = 0;
+  uint8_t Value = 0;
+};
+using ChipSetup = std::vector<SetupField>;
+
 // A run log of the I/Q test in memory: entry 0 the header, 1..LogCount the rows of
 // the current file.
 struct IQRunLogTable {
@@ -53,6 +64,8 @@ struct IQTestState {
   double Y0 = 0, Theta0 = 0, Y1 = 0, Theta1 = 0;
   // DC calibration result, ohm.
   double Resd_dc = 0;
+  // The set-up each calibration in force was made at; CAP TEST measures only at it.
+  ChipSetup AcSetup, DcSetup;
   // The last measurement; Z.Resd and Z.Gain are also the AC calibration's results.
   double Y2 = 0, Theta2 = 0, DutTheta = 0;
   ImpedanceFigures Z;

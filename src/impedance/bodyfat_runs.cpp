@@ -28,6 +28,11 @@ bool StoreAndSend(TMx_UP& up, int address, int value) {
   return PutRegister(up, address, static_cast<uint8_t>(value));
 }
 
+// The calibration flag, bit 7 of its register; the other bits keep the chip's.
+bool SendFlag(TMx_UP& up, uint8_t bit7) {
+  return up.PutBits(CalibrationFlagRegister, 0x80, bit7, 0, false) == BoardCommands::CellWrite::Done;
+}
+
 // A table column's byte at its address (two hexadecimal digits) as the chip reads it:
 // a RAM byte reaches the bank 7Fh selects, no bank switch. The shadow takes it once
 // its packet went out. False when the exchange failed.
@@ -213,14 +218,14 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
       std::fill(std::begin(s.Sums), std::end(s.Sums), 0.0);
       const ChannelRun run = SampleChannel(c, in.Limits, s.AutoIdle, ch, logName, [&](int n, const QString& time) {
         TMx_UP& up = c.Up;
-        if (!StoreAndSend(up, CalibrationFlagRegister, up.GetReg(CalibrationFlagRegister, 0) | 0x80)) return false;
+        if (!SendFlag(up, 0x80)) return false;
         const std::optional<BodyFatCalibrationTexts> cal = Calibrate(c, in.Table);
         if (!cal) return false;
         s.LogLines[1000 + n] = ReadoutColumns(Readouts(c.Host.AdcTexts(0), cal->I, cal->Q, cal->Y, cal->Theta));
         // The calibration's sums come from its two-decimal read-outs.
         const double i0 = RealOrRaise(cal->I);
         const double q0 = RealOrRaise(cal->Q);
-        if (!StoreAndSend(up, CalibrationFlagRegister, up.GetReg(CalibrationFlagRegister, 0) & 0x7F)) return false;
+        if (!SendFlag(up, 0x00)) return false;
         for (int k = 0; k < BodyFatColumns; ++k)
           if (TableHex(in.Table.Addr[k]) != CalibrationFlagRegister &&
               !SendColumn(up, s.ColumnAddr[k], TableHex(in.Table.Values[ch][k])))
@@ -278,14 +283,14 @@ RamFileImage ReadRamFileImage(const QStringList& lines) {
 
 bool LoadRamFileImage(TMx_UP& up, const RamFileImage& image) {
   if (!StoreAndSend(up, GeneratorControlRegister, 0x00)) return false;
-  const uint8_t page = up.GetReg(BankRegister, 0);
-  if (!StoreAndSend(up, BankRegister, page & 0xFE)) return false;
+  const auto bank = [&up](uint8_t b) { return up.PutBits(BankRegister, 0x01, b, 0, false) == BoardCommands::CellWrite::Done; };
+  if (!bank(0)) return false;
   for (int i = 0; i < 128; ++i)
     if (!StoreAndSend(up, 0x80 + i, image.Bank0[i])) return false;
-  if (!StoreAndSend(up, BankRegister, page | 0x01)) return false;
+  if (!bank(1)) return false;
   for (int i = 0; i < 128; ++i)
     if (!StoreAndSend(up, 0x180 + i, image.Bank1[i])) return false;
-  return StoreAndSend(up, BankRegister, page & 0xFE);
+  return bank(0);
 }
 
 std::array<std::optional<uint8_t>, 35> ReadRegFileValues(const QStringList& lines) {

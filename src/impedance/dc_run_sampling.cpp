@@ -18,6 +18,7 @@ DcTakeResult DcGrouping::Take(int32_t s, int left) {
   }
   if (K % N != N - 1) {
     Sum += s;
+    Clipped = Clipped || DcSampleAtFullScale(s);
     ++K;
     ++Seen;
     return r;
@@ -25,6 +26,7 @@ DcTakeResult DcGrouping::Take(int32_t s, int left) {
   if (!Reached) {
     r.RestartClock = true;
     if (UseThreshold && s < Threshold) {
+      ++BelowThreshold;
       r.What = DcTake::BelowThreshold;
       return r;
     }
@@ -32,7 +34,9 @@ DcTakeResult DcGrouping::Take(int32_t s, int left) {
   }
   Sum += s;
   r.Average = Sum / N;
+  r.AtFullScale = Clipped || DcSampleAtFullScale(s);
   Sum = 0;
+  Clipped = false;
   // The sample completes its group either way: an average of 0 gives no row, and the
   // next group starts empty with N fresh samples.
   ++K;

@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// The ends of a decoded sample's range, where the ADC's full scale clips it: a sample
+// there is no measurement.
+constexpr int32_t DcSampleMax = 0x3FFFFF;
+constexpr int32_t DcSampleMin = -0x400000;
+constexpr bool DcSampleAtFullScale(int32_t s) { return s >= DcSampleMax || s <= DcSampleMin; }
+
 // Counts a packet as seen when the stream is still settling (fewer than 13 samples
 // seen before this one): `left` is the number of samples of the packet from this
 // one on. True when the rest of the packet is dropped.
@@ -23,6 +29,7 @@ enum class DcTake {
 struct DcTakeResult {
   DcTake What = DcTake::Summed;
   int32_t Average = 0;
+  bool AtFullScale = false;   // a sample of the completed group sat at an end of the range
   bool RestartClock = false;  // the run clock starts again at this sample
 };
 
@@ -40,5 +47,7 @@ public:
   int Seen = 0;      // stream samples seen, the dropped ones included
   int K = 0;         // samples taken into groups
   int32_t Sum = 0;   // of the current group
+  bool Clipped = false;  // a sample of the current group sat at an end of the range
+  int BelowThreshold = 0;  // completing samples dropped under the threshold
   bool Reached = false;
 };

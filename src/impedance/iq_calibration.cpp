@@ -1,10 +1,13 @@
 #include "impedance/iq_calibration.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "common/errors.h"
 #include "common/sample_decoding.h"
 #include "common/scope_exit.h"
+#include "impedance/dc_run_sampling.h"
+#include "impedance/iq_setup.h"
 #include "link/mx_up.h"
 #include "link/register_files.h"
 #include "platform/clock.h"
@@ -15,13 +18,26 @@ constexpr int CalibrationAttempts = 5;
 constexpr int DcDroppedSamples = 13;
 constexpr int DabitRegisters[4] = {23, 24, 26, 27};
 
-// An I or Q value at either end of the 24-bit word's range.
-bool IqAtFullScale(const IQResult& r) {
+}  // namespace
+
+QString IqFullScaleParts(const IQResult& r) {
   const double top = DecodeIqWord(0x7FFFFF), bottom = DecodeIqWord(0x800000);
-  return r.I >= top || r.I <= bottom || r.Q >= top || r.Q <= bottom;
+  QStringList parts;
+  if (r.I >= top || r.I <= bottom) parts << "I";
+  if (r.Q >= top || r.Q <= bottom) parts << "Q";
+  return parts.join(" and ");
 }
 
-}  // namespace
+QString CalibrationFullScaleText(const char* reading, const QString& which) {
+  return QString(reading) + " (" + which + "): " + kLowerTheSetUp + "; the calibration in force is kept";
+}
+
+QString RunFullScaleText(const char* reading, const QString& which, int64_t rows, int64_t of) {
+  QString text = QString(reading);
+  if (!which.isEmpty()) text += " (" + which + ")";
+  return text + " in " + QString::number(rows) + " of " + QString::number(of) + " rows: they hold no figure; " +
+         kLowerTheSetUp;
+}
 
 bool ApplyRegList(TMx_UP& up, int list) {
   Globals& g = up.G();
@@ -33,13 +49,15 @@ bool ApplyRegList(TMx_UP& up, int list) {
     const unsigned mask = f.Width >= 8 ? 0xFFu : (1u << f.Width) - 1;
     const unsigned field = f.Shift < 8 ? (mask << f.Shift) & 0xFF : 0;
     const unsigned value = f.Shift < 8 ? (unsigned{f.Value} << f.Shift) & 0xFF : 0;
-    const uint8_t r = static_cast<uint8_t>((up.GetReg(f.Address, 0) & ~field) | value);
-    if (!PutRegister(up, f.Address, r)) return false;
+    // A value too large for its field sets the bits above it too: they are written.
+    const auto written = static_cast<uint8_t>(field | value);
+    if (up.PutBits(f.Address, written, static_cast<uint8_t>(value), 0, false) != BoardCommands::CellWrite::Done)
+      return false;
   }
   return true;
 }
 
-IQResult CalibrationReading(TMx_UP& up) {
+IQResult CalibrationReading(TMx_UP& up, const char* list) {
   IQConversion c;
   for (int attempt = 0; attempt < CalibrationAttempts; ++attempt) {
     c = ConvertIQ(up, IQReadForm::Split, IQRefresh::Full, false);
@@ -49,7 +67,8 @@ IQResult CalibrationReading(TMx_UP& up) {
   if (!c.Ok()) throw MxError(kIqConversionFailed);
   IQResult r = c.Result;
   PolarForm(r);
-  if (IqAtFullScale(r)) throw MxError(kIqFullScale);
+  if (const QString which = IqFullScaleParts(r); !which.isEmpty())
+    throw MxError(CalibrationFullScaleText(kIqFullScale, QString(list) + ": " + which));
   return r;
 }
 
@@ -57,11 +76,16 @@ ACCalibrationReadings RunACCalibration(TMx_UP& up, IQTestState& s,
                                        const std::function<void(int, const IQResult&)>& shown) {
   ACCalibrationReadings out;
   ApplyRegList(up, IQ_AC0);
-  out.Ac0 = CalibrationReading(up);
+  out.Ac0 = CalibrationReading(up, "AC0");
   ApplyRegList(up, IQ_AC1);
-  out.Ac1 = CalibrationReading(up);
+  out.Ac1 = CalibrationReading(up, "AC1");
+  // The set-up the readings were taken at holds the calibration (no message is
+  // handled while the conversions run, so nothing moved it between them).
+  const std::optional<ChipSetup> setup = SetupInForce(up, AcSetupFields(up.G().Fields));
+  if (!setup) throw MxError(kSetupUnread);
   // Stored and shown only as a pair: a second reading that failed leaves both, and
   // their read-outs, as they were.
+  s.AcSetup = *setup;
   s.Y0 = out.Ac0.Y;
   s.Theta0 = out.Ac0.Theta;
   s.Y1 = out.Ac1.Y;
@@ -95,9 +119,13 @@ void WriteDabitCodes(TMx_UP& up, uint32_t dabit, uint32_t dabit2) {
   PutRegister(up, 27, dabit2 & 0xFF);
 }
 
-std::array<int, 4> SaveDabitRegs(const TMx_UP& up) {
+std::array<int, 4> SaveDabitRegs(TMx_UP& up) {
   std::array<int, 4> saved{};
-  for (int k = 0; k < 4; ++k) saved[k] = up.GetReg(DabitRegisters[k], 0);
+  for (int k = 0; k < 4; ++k) {
+    // What is put back is the chip's value: read first when not read on this link.
+    up.KnowCell(DabitRegisters[k], 0x00);
+    saved[k] = up.GetReg(DabitRegisters[k], 0);
+  }
   return saved;
 }
 
@@ -125,7 +153,7 @@ std::optional<StreamSum> StreamSampleSum(TMx_UP& up, int n, const std::function<
         if (taken < n) {
           const int32_t sample = DcSample(g.PacketBuf, j);
           sum.Sum += sample;
-          sum.AtFullScale = sum.AtFullScale || sample >= DcSampleMax || sample <= DcSampleMin;
+          sum.AtFullScale = sum.AtFullScale || DcSampleAtFullScale(sample);
         }
         ++taken;
       }
@@ -153,28 +181,38 @@ DCCalibrationResult RunDCCalibration(TMx_UP& up, IQTestState& s, int n, uint32_t
   WriteDabitCodes(up, dabit, dabit2);
   DCCalibrationResult r;
   // An average cut short is no average: the calibration fails, nothing is stored.
-  auto average = [&](int list) {
-    ApplyRegList(up, list);
+  auto average = [&] {
     up.StartStream(3);
     const std::optional<StreamSum> sum = StreamSampleSum(up, n, processMessages);
     if (!sum) throw MxError(kAdcStreamLost);
     return *sum;
   };
-  const StreamSum sum0 = average(IQ_DC);
-  const StreamSum sum1 = average(IQ_DC1);
+  ApplyRegList(up, IQ_DC);
+  // Messages are handled while the stream runs: a panel may change the ADC's set-up
+  // meanwhile, and two averages at two set-ups are no calibration.
+  const std::optional<ChipSetup> setup = SetupInForce(up, DcSetupFields(up.G().Fields));
+  if (!setup) throw MxError(kSetupUnread);
+  const StreamSum sum0 = average();
+  ApplyRegList(up, IQ_DC1);
+  const StreamSum sum1 = average();
+  const std::optional<QStringList> moved = MovedSetup(up, *setup);
+  if (!moved) throw MxError(kSetupUnread);
+  if (!moved->isEmpty()) throw MxError(MovedDuringCalculateText(*moved));
   // Codes that could not be put back leave the calibration unfinished.
   restore.Dismiss();
   up.StopStream();
   if (!RestoreDabitRegs(up, saved)) throw MxError(kDabitNotRestored);
   // A clipped reading is no measurement, and readings of opposite signs (or a second
   // one of 0) put no positive resistance behind the reference: no calibration.
-  if (sum0.AtFullScale || sum1.AtFullScale) throw MxError(kAdcFullScale);
+  if (sum0.AtFullScale || sum1.AtFullScale)
+    throw MxError(CalibrationFullScaleText(kAdcFullScale, sum0.AtFullScale ? "DC" : "DC1"));
   r.Sum0 = sum0.Sum;
   r.Sum1 = sum1.Sum;
   r.Avg0 = static_cast<int32_t>(r.Sum0 / n);
   r.Avg1 = static_cast<int32_t>(r.Sum1 / n);
   if (r.Avg0 != 0 && (r.Avg1 == 0 || (r.Avg1 > 0) != (r.Avg0 > 0))) throw MxError(kNoDcResistance);
   r.Figures = DCCalibrationFrom(rref, r.Avg0, r.Avg1);
+  s.DcSetup = *setup;
   s.Resd_dc = r.Figures.Resd_dc;
   s.DCCalibrated = true;
   return r;

@@ -15,10 +15,11 @@
 
 class TMx_UP;
 
-// Writes one of the seven IQRegLists into the chip, entry by entry: the entry's field
-// of the shadow value is replaced by its value (not cut to the field's width; bits
-// shifted out of the byte are lost) and sent, one packet each; the shadow takes each
-// value once its packet went out. Nothing is read back or refreshed. Entries at
+// Writes one of the seven IQRegLists into the chip, entry by entry, as field writes
+// (PutBits: the other bits the chip's, a register not read on this link read first):
+// the entry's field takes its value (not cut to the field's width; bits shifted out of
+// the byte are lost), one packet each; the shadow takes each value once its packet
+// went out. Nothing is read back or refreshed. Entries at
 // addresses the transfer buffer does not hold are left out. The first packet that did
 // not come through ends the list: false.
 bool ApplyRegList(TMx_UP& up, int list);
@@ -27,21 +28,30 @@ bool ApplyRegList(TMx_UP& up, int list);
 struct ACCalibrationReadings {
   IQResult Ac0, Ac1;  // the two conversions with their polar forms
 };
-// What a calibration says of a reading at the end of its range: a clipped value is
-// no measurement.
+// A reading at either end of its range is clipped: no measurement. The calibration is
+// refused, a run's row holds no figure, and the user is told what to lower.
 inline const char* kIqFullScale = "I/Q reading at full scale";
 inline const char* kAdcFullScale = "ADC reading at full scale";
+inline const char* kLowerTheSetUp = "lower the generator's frequency, OP2's feedback or the ADC's gain";
+// The parts of an I/Q reading at either end of the word's range: "I", "Q", "I and Q",
+// or empty.
+QString IqFullScaleParts(const IQResult& r);
+// "I/Q reading at full scale (AC0: I): lower ...; the calibration in force is kept"
+QString CalibrationFullScaleText(const char* reading, const QString& which);
+// "I/Q reading at full scale (I) in 3 of 100 rows: they hold no figure; lower ..."
+QString RunFullScaleText(const char* reading, const QString& which, int64_t rows, int64_t of);
 
-// One reading of the calibration: conversions (split read, full refresh) are tried
-// until one completes with I other than 0, at most five times; a conversion that
-// timed out is not tried again. When the last one did not finish, MxError
-// (kIqConversionFailed); when every one finished with I = 0, the arctangent raises
-// EMathError; an I or Q at either end of the word's range raises
-// MxError(kIqFullScale).
-IQResult CalibrationReading(TMx_UP& up);
-// Both readings; once both are in, Y0, Theta0, Y1, Theta1 are stored in the state and
-// handed to `shown` (column 0 for AC0, 1 for AC1), so the read-outs never show a
-// reading of a calibration that did not come into force.
+// One reading of the calibration after list `list` ("AC0", "AC1"): conversions (split
+// read, full refresh) are tried until one completes with I other than 0, at most five
+// times; a conversion that timed out is not tried again. When the last one did not
+// finish, MxError (kIqConversionFailed); when every one finished with I = 0, the
+// arctangent raises EMathError; an I or Q at either end of the word's range raises
+// MxError(CalibrationFullScaleText).
+IQResult CalibrationReading(TMx_UP& up, const char* list);
+// Both readings; once both are in, Y0, Theta0, Y1, Theta1 and the AC set-up they were
+// taken at (iq_setup) are stored in the state and handed to `shown` (column 0 for AC0,
+// 1 for AC1), so the read-outs never show a reading of a calibration that did not come
+// into force.
 ACCalibrationReadings RunACCalibration(TMx_UP& up, IQTestState& s,
                                        const std::function<void(int column, const IQResult&)>& shown = {});
 // Resd and Gain from the readings and the reference resistor; sets ACCalibrated.
@@ -53,18 +63,15 @@ uint32_t DabitCode(const QString& text);
 // Registers 23, 24 take the DABIT code (high, low byte), 26, 27 the DABIT2 code; each
 // sent on its own in that order, the shadow taking each once its packet went out.
 void WriteDabitCodes(TMx_UP& up, uint32_t dabit, uint32_t dabit2);
-// The shadow values of registers 23, 24, 26, 27, and their writing back; the first
-// write that does not come through ends it: false.
-std::array<int, 4> SaveDabitRegs(const TMx_UP& up);
+// The chip's values of registers 23, 24, 26, 27 (each read first when not read on this
+// link), and their writing back; the first write that does not come through ends it:
+// false.
+std::array<int, 4> SaveDabitRegs(TMx_UP& up);
 bool RestoreDabitRegs(TMx_UP& up, const std::array<int, 4>& saved);
 
 // Stream samples as the DC measurements decode them: the 24-bit word shifted right by
 // one with bit 23 as the sign.
 int32_t DcSample(const uint8_t* reply, int k);
-
-// The ends of a decoded sample's range, where the ADC's full scale clips it.
-constexpr int32_t DcSampleMax = 0x3FFFFF;
-constexpr int32_t DcSampleMin = -0x400000;
 
 // The sum of n stream samples, and whether one of them sat at either end of the range.
 struct StreamSum {
@@ -91,11 +98,13 @@ struct DCCalibrationResult {
   DCCalibrationFigures Figures;
 };
 // The DC calibration: the measuring step's DAC codes, list DC and a stream average,
-// list DC1 and a second average, the figures. Resd_dc is stored and DCCalibrated set.
+// list DC1 and a second average, the figures. Resd_dc, the DC set-up the averages were
+// taken at (iq_setup) are stored and DCCalibrated set; a set-up that moved between the
+// list DC and the end of the second average raises MxError(MovedDuringCalculateText).
 // An average that ended before its n samples came raises MxError(kAdcStreamLost) and
 // leaves Resd_dc and DCCalibrated as they were; so does MxError(kDabitNotRestored)
 // when, after the averages, the stream stop or the four DAC registers' saved values
-// do not come through; so do MxError(kAdcFullScale) when a sample of either average
+// do not come through; so do MxError(CalibrationFullScaleText) when a sample of either average
 // sat at the end of the range, and MxError(kNoDcResistance) when the averages differ
 // in sign or the second is 0. On every other way out too the stream is stopped and
 // the registers get their saved values back. An n (the average cycle) below 1 raises

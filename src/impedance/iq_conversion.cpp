@@ -38,8 +38,7 @@ IQConversion IQStartAndWait(TMx_UP& up, const IQWaitLimits& limits) {
   Globals& g = up.G();
   Clock& clock = up.ClockSource();
   IQConversion c;
-  g.XferBuf[IqControlRegister] = up.GetReg(IqControlRegister, 0) | IqStartBit;
-  if (!up.SendRegs(IqControlRegister, 1, 0)) {
+  if (!up.SendBits(IqControlRegister, IqStartBit)) {
     c.Status = IQStatus::TransferFailed;
     return c;
   }

@@ -6,16 +6,15 @@
 #include "common/sample_decoding.h"
 #include "impedance/iq_conversion.h"
 #include "link/mx_up.h"
-#include "link/register_files.h"
 #include "platform/clock.h"
 
 namespace {
 
 constexpr uint8_t StatusOk = 0xFA;
 
-// One register sent from the transfer buffer, without read-back or refresh; the
-// shadow takes it once its packet went out.
-void Send(TMx_UP& up, int address, uint8_t value) { PutRegister(up, address, value); }
+// The bits `field` of a register take `bits`, the others keep the chip's, without
+// read-back or refresh; the shadow takes it once its packet went out.
+void Send(TMx_UP& up, int address, uint8_t field, uint8_t bits) { up.PutBits(address, field, bits, 0, false); }
 
 // One read of the output registers; false when the transfer failed. The reply's
 // three data bytes go to `bytes`.
@@ -64,41 +63,37 @@ AdcPhaseReading ReadAdcOutput(TMx_UP& up) {
   return r;
 }
 
-void SelectAdcPhase(TMx_UP& up, int phase, uint8_t d) {
+void SelectAdcPhase(TMx_UP& up, int phase) {
   const int dgcon1 = up.G().Fields.DGCON1.Address;
-  const uint8_t low = d & 0x1F;
   if (phase <= 0) {
-    Send(up, dgcon1, low | 0x81);
-    Send(up, dgcon1, low | 0x91);
+    Send(up, dgcon1, 0xE1, 0x81);
+    Send(up, dgcon1, 0xF1, 0x91);
     return;
   }
   constexpr uint8_t select[4] = {0x81, 0xA1, 0xC1, 0xE1};
-  Send(up, dgcon1, low | select[phase > 3 ? 3 : phase]);
+  Send(up, dgcon1, 0xE1, select[phase > 3 ? 3 : phase]);
 }
 
-void ResetAdc(TMx_UP& up, uint8_t a) { Send(up, up.G().Fields.AD1RST.Address, (a & 0xFE) | 0x01); }
+void ResetAdc(TMx_UP& up) { Send(up, up.G().Fields.AD1RST.Address, 0x01, 0x01); }
 
-void StartIqPath(TMx_UP& up, uint8_t d) {
+void StartIqPath(TMx_UP& up) {
   const int dgcon1 = up.G().Fields.DGCON1.Address;
-  Send(up, dgcon1, d | 0x81);
-  Send(up, dgcon1, d | 0x91);
+  Send(up, dgcon1, 0x81, 0x81);
+  Send(up, dgcon1, 0x91, 0x91);
 }
 
 void MeasureSetup(TMx_UP& up) {
-  Send(up, 62, (up.GetReg(62, 0) & 0xE7) | 0x08);
-  Send(up, 28, 0x03);
-  Send(up, 30, 0x00);
+  Send(up, 62, 0x18, 0x08);
+  Send(up, 28, 0xFF, 0x03);
+  Send(up, 30, 0xFF, 0x00);
 }
 
 PhaseSequence RunPhaseSequence(TMx_UP& up, const IQWaitLimits& limits) {
-  const FieldDescriptors& f = up.G().Fields;
-  const uint8_t d = up.GetReg(f.DGCON1.Address, 0);
-  const uint8_t a = up.GetReg(f.AD1RST.Address, 0);
   PhaseSequence seq;
   for (int p = 0; p < 4; ++p) {
-    // From phase 1 on the select bits are set into the last value written, bit 4 kept.
-    SelectAdcPhase(up, p, p == 0 ? d : static_cast<uint8_t>((d & 0x1F) | 0x91));
-    ResetAdc(up, a);
+    // Phase 0 sets bit 4, which the later phases keep.
+    SelectAdcPhase(up, p);
+    ResetAdc(up);
     const AdcPhaseReading r = ReadAdcPhase(up, limits);
     if (!r.Ok()) throw MxError(kAdcPhaseFailed);
     seq.P[p] = r.Value;

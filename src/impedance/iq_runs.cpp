@@ -12,6 +12,7 @@
 #include "impedance/dc_run_sampling.h"
 #include "impedance/iq_calibration.h"
 #include "impedance/iq_conversion.h"
+#include "impedance/iq_setup.h"
 #include "impedance/run_logs.h"
 #include "link/mx_up.h"
 #include "platform/clock.h"
@@ -51,6 +52,16 @@ int64_t WaitUntil(Clock& clock, int64_t startUs, int64_t targetUs) {
   return elapsed;
 }
 
+// Why a DC phase that reached its limit logged no row.
+constexpr const char* kNoSampleCame = "the ADC stream brought no sample to measure";
+constexpr const char* kThresholdNotReached = "no sample reached the ADC threshold";
+constexpr const char* kNoReading = "its samples gave no reading";
+QString NoRowText(const char* run, const char* why) { return QString(run) + " run ended with no row: " + why; }
+QString NoDcRowText(const char* run, const DcGrouping& g) {
+  if (!g.Reached && g.BelowThreshold > 0) return NoRowText(run, kThresholdNotReached);
+  return NoRowText(run, g.K == 0 ? kNoSampleCame : kNoReading);
+}
+
 // Tenths of a second in a step length: seconds x 10, truncated.
 int64_t Ticks(double seconds) {
   const double t = std::trunc(seconds * 10);
@@ -58,6 +69,20 @@ int64_t Ticks(double seconds) {
 }
 
 }  // namespace
+
+std::vector<QString> AcRunBoxes() {
+  std::vector<QString> boxes;
+  for (const auto& [name, text] : ConversionTexts(IQResult{}, 2)) boxes.push_back(name);
+  boxes.insert(boxes.end(), {"T_Theta_Dut", "T_Theta_Dut2"});
+  // Every figure a row shows but the calibration's own.
+  for (const auto& [name, text] : ImpedanceTexts(ImpedanceFigures{}, true))
+    if (name != "T_Resd" && name != "T_Gain") boxes.push_back(name);
+  return boxes;
+}
+
+std::vector<QString> DcRunBoxes() { return {"edtADC2", "edtDCOhm"}; }
+
+std::vector<QString> DcAdcRunBoxes() { return {"edtADC"}; }
 
 ImpedanceInput IqReadings(const IQTestState& s) {
   ImpedanceInput in;
@@ -110,15 +135,51 @@ void IqRunner::Run() {
   }
 }
 
+bool IqRunner::StartPhase(std::initializer_list<const ChipSetup*> setups, const std::vector<QString>& boxes) {
+  setups_.assign(setups.begin(), setups.end());
+  rows_ = clippedRows_ = 0;
+  clippedParts_.clear();
+  if (!SetupHolds(false)) return false;
+  std::vector<std::pair<QString, QString>> emptied;
+  for (const QString& b : boxes) emptied.emplace_back(b, QString());
+  host_.ShowTexts(emptied);
+  return true;
+}
+
+bool IqRunner::SetupHolds(bool running) {
+  QStringList moved;
+  for (const ChipSetup* setup : setups_) {
+    const std::optional<QStringList> m = MovedSetup(up_, *setup);
+    if (!m) {
+      host_.Warning(kSetupUnread);
+      s_.CapTestIdle = true;
+      return false;
+    }
+    moved << *m;
+  }
+  if (moved.isEmpty()) return true;
+  host_.Warning(MovedSinceCalculateText(moved, running));
+  s_.CapTestIdle = true;
+  return false;
+}
+
+void IqRunner::EndPhase(const char* reading, const QString& noRowReason) {
+  if (clippedRows_ > 0) host_.Warning(RunFullScaleText(reading, clippedParts_.join(" and "), clippedRows_, rows_));
+  // A stop, a lost stream or a moved set-up was told or asked for already.
+  if (rows_ == 0 && !noRowReason.isEmpty() && !s_.CapTestIdle) {
+    host_.Warning(noRowReason);
+    s_.CapTestIdle = true;
+  }
+}
+
 // ---- AC run ----------------------------------------------------------------------
 
 void IqRunner::RunAc() {
+  if (!StartPhase({&s_.AcSetup}, AcRunBoxes())) return;
   StartRunLog(s_.Log, IQLogKind::AC, up_.G().AppDir, clock_);
   bool stopped = false;
   const RunLimit limit = host_.AcLimit();
-  // The list sets up the excitation another job may have changed since the
-  // calibration: the windows show it before the first row, the generator's frequency,
-  // which the rows read, among them.
+  // The windows show the inputs the list set before the first row.
   const std::vector<uint8_t> before = ShadowRegisters(up_);
   ApplyRegList(up_, IQ_CapAC);
   if (ShadowRegisters(up_) != before) up_.RunRefreshChain();
@@ -128,6 +189,7 @@ void IqRunner::RunAc() {
   KeepRowsOnError(s_.Log, [&] {
     while (AcSample()) {
       ++rows;
+      ++rows_;
       const int64_t elapsed = WaitUntil(clock_, start, rows * s_.IntervalMs * 1000);
       if (limit.Is(RunLimitKind::Time)) {
         stopped = elapsed >= int64_t{limit.Value} * 1'000'000;
@@ -140,10 +202,13 @@ void IqRunner::RunAc() {
     }
   });
   WriteLogFile(s_.Log, s_.Log.LogCount);
+  EndPhase(kIqFullScale);
 }
 
 // One row of the AC run; false when the run ends here.
 bool IqRunner::AcSample() {
+  // A panel may have changed the set-up while the last row handled messages.
+  if (!SetupHolds(true)) return false;
   IQConversion c = IQStartAndWait(up_);
   StampSampleTime(s_.Log, clock_);
   IQReadResults(up_, IQReadForm::SixThenThree, IQRefresh::AdcOnly, c);
@@ -154,6 +219,35 @@ bool IqRunner::AcSample() {
     host_.Warning(problem);
     s_.CapTestIdle = true;
     return false;
+  }
+  // The row's read-outs as they stand, what a diagnostic wrote included.
+  const auto rowTexts = [this] {
+    AcRowTexts texts;
+    texts.Rref = host_.RrefText();
+    texts.Freq = host_.FreqText();
+    for (int r = ReadOutAdc1; r <= ReadOutAdc4; ++r)
+      for (int col = 0; col < 3; ++col) texts.Adc[3 * r + col] = host_.ReadOutText(r, col);
+    for (int col = 0; col < 3; ++col) {
+      texts.IQ[col] = host_.ReadOutText(ReadOutI, col);
+      texts.IQ[3 + col] = host_.ReadOutText(ReadOutQ, col);
+    }
+    return texts;
+  };
+  // A reading at full scale is clipped: its I and Q are shown and logged, and no
+  // figure is made of them.
+  if (const QString parts = IqFullScaleParts(c.Result); !parts.isEmpty()) {
+    ++clippedRows_;
+    for (const QString& p : parts.split(" and "))
+      if (!clippedParts_.contains(p)) clippedParts_ << p;
+    std::vector<std::pair<QString, QString>> shown;
+    for (const QString& b : AcRunBoxes()) shown.emplace_back(b, QString());
+    shown.emplace_back("T_IDATA_2", FormatF(c.Result.I));
+    shown.emplace_back("T_QDATA_2", FormatF(c.Result.Q));
+    host_.ShowTexts(shown);
+    AppendAcRow(s_.Log, rowTexts(), s_, clock_, false);
+    host_.ShowProgress(QString::number(s_.Log.LogCount) + " Save Data");
+    host_.ProcessMessages();
+    return true;
   }
   PolarForm(c.Result);
   s_.Y2 = c.Result.Y;
@@ -172,17 +266,7 @@ bool IqRunner::AcSample() {
   SeriesAndParallel(in, s_.Z);
   host_.ShowTexts(ImpedanceTexts(s_.Z, true));
 
-  // The row carries the read-outs as they stand, what a diagnostic wrote included.
-  AcRowTexts texts;
-  texts.Rref = host_.RrefText();
-  texts.Freq = host_.FreqText();
-  for (int r = ReadOutAdc1; r <= ReadOutAdc4; ++r)
-    for (int col = 0; col < 3; ++col) texts.Adc[3 * r + col] = host_.ReadOutText(r, col);
-  for (int col = 0; col < 3; ++col) {
-    texts.IQ[col] = host_.ReadOutText(ReadOutI, col);
-    texts.IQ[3 + col] = host_.ReadOutText(ReadOutQ, col);
-  }
-  AppendAcRow(s_.Log, texts, s_, clock_);
+  AppendAcRow(s_.Log, rowTexts(), s_, clock_);
   host_.ShowProgress(QString::number(s_.Log.LogCount) + " Save Data");
   host_.ProcessMessages();
   return true;
@@ -226,7 +310,17 @@ bool IqRunner::StreamLost(int64_t lastDataUs) const {
   return clock_.SteadyUs() - lastDataUs > DataTimeoutUs || !up_.G().Channels[0].Devc.Opened;
 }
 
-void IqRunner::DcRow(int32_t average) {
+void IqRunner::DcRow(int32_t average, bool atFullScale) {
+  ++rows_;
+  if (atFullScale) {
+    // A group with a clipped sample gives no average and no strip resistance.
+    ++clippedRows_;
+    host_.ShowTexts({{"edtADC2", QString()}, {"edtDCOhm", QString()}});
+    host_.ShowProgress(QString::number(s_.Log.LogCount + 1) + " Save DC Data");
+    AppendLogRow(s_.Log, DcLogRowWithoutFigure(host_.DcAdc1Text(), host_.DcGainText()), clock_);
+    host_.ProcessMessages();
+    return;
+  }
   const double strip = StripResistance(RealOrRaise(host_.DcGainText()), average, s_.Resd_dc);
   host_.ShowTexts({{"edtADC2", QString::number(average)}, {"edtDCOhm", FormatF(strip)}});
   host_.ShowProgress(QString::number(s_.Log.LogCount + 1) + " Save DC Data");
@@ -265,6 +359,8 @@ void IqRunner::RunPackets(const RunLimit& limit, bool numbered, int64_t& runStar
       s_.Log,
       [&] {
         do {
+          // A panel may have changed the set-up while the last packet handled messages.
+          if (!SetupHolds(true)) break;
           uint8_t packet[PacketSize];
           const int count = ReadPacket(packet, lastData);
           taken = 0;
@@ -282,6 +378,7 @@ void IqRunner::RunDc() {
   const double threshold = RealOrRaise(in.Threshold);
   const int n = IntegerOrRaise(in.AverageCycle);
   if (n < 1) throw EMathError(kFloatDivByZero);
+  if (!StartPhase({&s_.DcSetup}, DcRunBoxes())) return;
   StartRunLog(s_.Log, IQLogKind::DC, up_.G().AppDir, clock_);
   const RunLimit limit = host_.DcLimit();
 
@@ -301,9 +398,13 @@ void IqRunner::RunDc() {
   }
   DcStep("Reaction Time:", reactionTicks);
   if (in.MeasuringOn) writeStep(2);
-  ApplyRegList(up_, IQ_CapDC);
-  up_.StartStream(3);
-  streaming = true;
+  // The steps handled messages: the stream starts only at the calibration's set-up.
+  const bool holds = s_.CapTestIdle || SetupHolds(true);
+  if (holds) {
+    ApplyRegList(up_, IQ_CapDC);
+    up_.StartStream(3);
+    streaming = true;
+  }
 
   DcGrouping grouping(n, in.ThresholdOn, threshold);
   s_.Log.LogCount = 0;
@@ -320,7 +421,7 @@ void IqRunner::RunDc() {
         continue;
       }
       ++taken;
-      if (r.What == DcTake::Group) DcRow(r.Average);
+      if (r.What == DcTake::Group) DcRow(r.Average, r.AtFullScale);
     }
   });
 
@@ -328,7 +429,7 @@ void IqRunner::RunDc() {
   // now leaves the DACs on the run's codes, which the user is told, and no phase
   // follows.
   const bool linkUp = up_.G().Channels[0].Devc.Opened != 0;
-  up_.StopStream();
+  if (streaming) up_.StopStream();
   streaming = false;
   WriteLogFile(s_.Log, s_.Log.LogCount);
   restore.Dismiss();
@@ -336,9 +437,12 @@ void IqRunner::RunDc() {
     host_.Warning(kDabitNotRestored);
     s_.CapTestIdle = true;
   }
+  EndPhase(kAdcFullScale, NoDcRowText("DC", grouping));
 }
 
 void IqRunner::RunDcAdc() {
+  // Its rows carry the AC calibration beside the ADC's samples.
+  if (!StartPhase({&s_.DcSetup, &s_.AcSetup}, DcAdcRunBoxes())) return;
   StartRunLog(s_.Log, IQLogKind::DC1, up_.G().AppDir, clock_);
   const RunLimit limit = host_.DcAdcLimit();
   ApplyRegList(up_, IQ_CapDC1);
@@ -359,7 +463,10 @@ void IqRunner::RunDcAdc() {
         runStart = clock_.SteadyUs();
         started = true;
       }
-      host_.ShowTexts({{"edtADC", QString::number(sample)}});
+      // A sample at full scale is clipped: its row has no ADC value.
+      const bool clipped = DcSampleAtFullScale(sample);
+      if (clipped) ++clippedRows_;
+      host_.ShowTexts({{"edtADC", clipped ? QString() : QString::number(sample)}});
       texts.Rref = host_.RrefText();
       texts.Freq = host_.FreqText();
       texts.I0 = host_.ReadOutText(ReadOutI, 0);
@@ -367,8 +474,9 @@ void IqRunner::RunDcAdc() {
       texts.Q0 = host_.ReadOutText(ReadOutQ, 0);
       texts.Q1 = host_.ReadOutText(ReadOutQ, 1);
       host_.ShowProgress(QString::number(s_.Log.LogCount + 1) + " Save Data");
-      AppendLogRow(s_.Log, DcAdcLogRow(texts, s_, sample), clock_);
+      AppendLogRow(s_.Log, DcAdcLogRow(texts, s_, clipped ? std::nullopt : std::optional<int32_t>(sample)), clock_);
       ++rows;
+      ++rows_;
       ++seen;
       ++taken;
       host_.ProcessMessages();
@@ -382,4 +490,6 @@ void IqRunner::RunDcAdc() {
   stopStream.Dismiss();
   up_.StopStream();
   WriteLogFile(s_.Log, s_.Log.LogCount);
+  // Every sample after the settling ones gives a row.
+  EndPhase(kAdcFullScale, NoRowText("DC+AC(ADC)", kNoSampleCame));
 }

@@ -7,8 +7,10 @@
 // sets while the host processes messages, and which a run sets when it ends itself.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,14 @@ ImpedanceInput IqReadings(const IQTestState& s);
 // The runs of one CAP TEST on channel 0, logging into the program folder of `up`'s
 // globals. Every conversion's status is checked; a run that ends by an error writes
 // the rows taken so far before the error goes on.
+//
+// Each phase measures only at the set-up its calibration was made at (the state's
+// AcSetup for the AC run, DcSetup for the DC run, both for the DC+AC(ADC) run): a
+// set-up that moved before the phase starts keeps it from starting, one that moves
+// during it stops it before the next row or packet, with a warning naming what moved.
+// A phase starts by emptying the boxes it fills; a reading at full scale gives a row
+// without figures, and the phase tells once at its end how many rows had none. A DC
+// or DC+AC(ADC) phase that reaches its limit without a row says so.
 class IqRunner {
 public:
   IqRunner(TMx_UP& up, IQTestState& s, Clock& clock, IqRunHost& host) : up_(up), s_(s), clock_(clock), host_(host) {}
@@ -92,9 +102,17 @@ public:
 
 private:
   bool DcInputsValid();
+  // The start of a phase: its set-ups hold (else false, the user told and the run
+  // stopped), the boxes it fills emptied, its counts reset.
+  bool StartPhase(std::initializer_list<const ChipSetup*> setups, const std::vector<QString>& boxes);
+  // The phase's set-ups still hold; else the user is told, the run stops: false.
+  bool SetupHolds(bool running);
+  // The end of a phase: the rows without figure told once; a DC phase without a row
+  // says why and stops the run.
+  void EndPhase(const char* reading, const QString& noRowReason = {});
   bool AcSample();
   void DcStep(const QString& caption, int64_t ticks);
-  void DcRow(int32_t average);
+  void DcRow(int32_t average, bool atFullScale);
   // One stream poll: the samples copied to `packet`, the time of the data and the
   // packet times of the state moved on when samples came. Returns their number.
   int ReadPacket(uint8_t* packet, int64_t& lastData);
@@ -114,4 +132,16 @@ private:
   IQTestState& s_;
   Clock& clock_;
   IqRunHost& host_;
+  // The running phase: the set-ups it measures at, its rows, those at full scale and
+  // which parts of the readings were.
+  std::vector<const ChipSetup*> setups_;
+  int64_t rows_ = 0;
+  int64_t clippedRows_ = 0;
+  QStringList clippedParts_;
 };
+
+// The boxes each run fills: the AC run's measurement, the DC run's, the DC+AC(ADC)
+// run's sample.
+std::vector<QString> AcRunBoxes();
+std::vector<QString> DcRunBoxes();
+std::vector<QString> DcAdcRunBoxes();

@@ -25,14 +25,12 @@ IQResult Convert(TMx_UP& up) {
   return c.Result;
 }
 
-uint8_t Shadow(TMx_UP& up, const TRegField& f) { return up.GetReg(f.Address, 0); }
-
 }  // namespace
 
 void TIQForm::PIQTEST0Click() {
   Diagnostic(PIQTEST0, [this] {
     TMx_UP& up = Up();
-    StartIqPath(up, Shadow(up, P.G.Fields.DGCON1));
+    StartIqPath(up);
     Convert(up);
   });
 }
@@ -54,9 +52,8 @@ void TIQForm::PIQTEST2Click() {
   Diagnostic(PIQTEST2, [this] {
     IQTestState& s = S();
     TMx_UP& up = Up();
-    const uint8_t d = Shadow(up, P.G.Fields.DGCON1);
     MeasureSetup(up);
-    StartIqPath(up, d);
+    StartIqPath(up);
     const IQResult r = Convert(up);
     s.Y2 = r.Y;
     s.Theta2 = r.Theta;
@@ -71,10 +68,8 @@ void TIQForm::PIQTEST2Click() {
 void TIQForm::PADCPhaseClick(int phase) {
   Diagnostic(PADCn[phase], [this, phase] {
     TMx_UP& up = Up();
-    const FieldDescriptors& f = P.G.Fields;
-    const uint8_t d = Shadow(up, f.DGCON1), a = Shadow(up, f.AD1RST);
-    SelectAdcPhase(up, phase, d);
-    ResetAdc(up, a);
+    SelectAdcPhase(up, phase);
+    ResetAdc(up);
     const AdcPhaseReading r = ReadAdcPhase(up);
     if (!r.Ok()) throw MxError(kAdcPhaseFailed);
     readOut_[phase][0]->setText(FormatF(r.Value));
@@ -119,10 +114,8 @@ void TIQForm::Timer2Timer() {
   Guarded([this] {
     IQTestState& s = S();
     TMx_UP& up = Up();
-    const FieldDescriptors& f = P.G.Fields;
-    const uint8_t d = Shadow(up, f.DGCON1), a = Shadow(up, f.AD1RST);
-    SelectAdcPhase(up, 0, d);
-    ResetAdc(up, a);
+    SelectAdcPhase(up, 0);
+    ResetAdc(up);
     const IQResult r = Convert(up);
     s.Y0 = r.Y;
     s.Theta0 = r.Theta;

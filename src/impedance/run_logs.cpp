@@ -131,31 +131,38 @@ int StampPacketRows(IQRunLogTable& t, int stampedCount, const QDateTime& prev, c
   return t.LogCount;
 }
 
-QString AcLogRow(int number, const QString& time, const AcRowTexts& texts, const IQTestState& s) {
+QString AcLogRow(int number, const QString& time, const AcRowTexts& texts, const IQTestState& s, bool figures) {
   const ImpedanceFigures& z = s.Z;
+  // A measurement without figures leaves their cells empty.
+  const auto f2 = [figures](double v) { return figures ? FormatF(v) : QString(); };
+  const auto f3 = [figures](double v) { return figures ? Theta3(v) : QString(); };
   QStringList f;
   f << QString::number(number) << time << texts.Rref << texts.Freq;
-  f << FormatF(z.Rs) << Theta3(z.Cs) << FormatF(z.Rp) << Theta3(z.Cp);
+  f << f2(z.Rs) << f3(z.Cs) << f2(z.Rp) << f3(z.Cp);
   for (const QString& a : texts.Adc) f << a;
   for (const QString& v : texts.IQ) f << v;
-  f << FormatF(s.Y0) << FormatF(s.Y1) << FormatF(s.Y2);
-  f << Theta3(s.Theta0) << Theta3(s.Theta1) << Theta3(s.Theta2);
-  f << FormatF(z.Resd) << FormatF(z.Gain) << Theta3(s.DutTheta) << FormatF(z.Zm) << QString() << QString();
+  f << FormatF(s.Y0) << FormatF(s.Y1) << f2(s.Y2);
+  f << Theta3(s.Theta0) << Theta3(s.Theta1) << f3(s.Theta2);
+  f << FormatF(z.Resd) << FormatF(z.Gain) << f3(s.DutTheta) << f2(z.Zm) << QString() << QString();
   return f.join(',');
 }
 
-void AppendAcRow(IQRunLogTable& t, const AcRowTexts& texts, const IQTestState& s, Clock& clock) {
+void AppendAcRow(IQRunLogTable& t, const AcRowTexts& texts, const IQTestState& s, Clock& clock, bool figures) {
   // The sample's time, before a roll-over puts the new file's stamp there.
   const QString time = t.RowTimeText;
   MakeRoom(t, clock);
-  AppendLogRow(t, AcLogRow(t.LogCount + 1, time, texts, s), clock);
+  AppendLogRow(t, AcLogRow(t.LogCount + 1, time, texts, s, figures), clock);
 }
 
 QString DcLogRow(const QString& adc1Text, int32_t average, const QString& dcGainText, double strip) {
   return QStringList{adc1Text, QString::number(average), dcGainText, FormatF(strip)}.join(',');
 }
 
-QString DcAdcLogRow(const DcAdcRowTexts& texts, const IQTestState& s, int32_t sample) {
+QString DcLogRowWithoutFigure(const QString& adc1Text, const QString& dcGainText) {
+  return QStringList{adc1Text, QString(), dcGainText, QString()}.join(',');
+}
+
+QString DcAdcLogRow(const DcAdcRowTexts& texts, const IQTestState& s, std::optional<int32_t> sample) {
   return QStringList{texts.Rref,
                      texts.Freq,
                      texts.I0,
@@ -168,6 +175,6 @@ QString DcAdcLogRow(const DcAdcRowTexts& texts, const IQTestState& s, int32_t sa
                      Theta3(s.Theta1),
                      FormatF(s.Z.Resd),
                      FormatF(s.Z.Gain),
-                     QString::number(sample)}
+                     sample ? QString::number(*sample) : QString()}
       .join(',');
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <optional>
 
 #include "common/impedance_state.h"
 
@@ -66,19 +67,25 @@ struct AcRowTexts {
   std::array<QString, 12> Adc;  // T_ADC1_0, T_ADC1_1, T_ADC1_2, T_ADC2_0 .. T_ADC4_2
   std::array<QString, 6> IQ;    // T_IDATA_0 .. T_IDATA_2, T_QDATA_0 .. T_QDATA_2
 };
-// An AC row: number, RowTimeText, the texts, the figures and readings of the state (38 fields).
-QString AcLogRow(int number, const QString& time, const AcRowTexts& texts, const IQTestState& s);
+// An AC row: number, RowTimeText, the texts, the figures and readings of the state (38
+// fields). Without figures (a reading at full scale) the measurement's figures (Rs,
+// Cs, Rp, Cp, Y2, Theta2, DUT phase, Zm) are empty cells.
+QString AcLogRow(int number, const QString& time, const AcRowTexts& texts, const IQTestState& s,
+                 bool figures = true);
 // Appends the AC row of the last measurement, numbered after the rows of the file.
-void AppendAcRow(IQRunLogTable& t, const AcRowTexts& texts, const IQTestState& s, Clock& clock);
+void AppendAcRow(IQRunLogTable& t, const AcRowTexts& texts, const IQTestState& s, Clock& clock, bool figures = true);
 
 // A DC row before its time: the first calibration average's text, the group average,
-// the DC gain text and the strip resistance.
+// the DC gain text and the strip resistance; a group at full scale gives no average
+// and no strip resistance (empty cells).
 QString DcLogRow(const QString& adc1Text, int32_t average, const QString& dcGainText, double strip);
+QString DcLogRowWithoutFigure(const QString& adc1Text, const QString& dcGainText);
 
 // The texts of the I/Q test's controls that a DC+AC(ADC) row carries.
 struct DcAdcRowTexts {
   QString Rref, Freq;
   QString I0, I1, Q0, Q1;  // T_IDATA_0, T_IDATA_1, T_QDATA_0, T_QDATA_1
 };
-// A DC+AC(ADC) row before its number and time (13 fields).
-QString DcAdcLogRow(const DcAdcRowTexts& texts, const IQTestState& s, int32_t sample);
+// A DC+AC(ADC) row before its number and time (13 fields); a sample at full scale is
+// an empty cell.
+QString DcAdcLogRow(const DcAdcRowTexts& texts, const IQTestState& s, std::optional<int32_t> sample);

@@ -76,33 +76,88 @@ BoardCommands::CellWrite BoardCommands::WriteCells(int address, int count, int c
     for (int a = address; a < address + count; ++a) {
       const uint8_t mask = g_.RegMask[a];
       shadow[a] = readBack && !confirmed && mask ? g_.XferBuf[a] & mask : g_.XferBuf[a];
+      if (channel == 0) MarkFromChip(a);
     }
     return confirmed;
   };
-  const auto ended = [&](bool confirmed) {
-    return confirmed ? CellWrite::Done : sent ? CellWrite::Unconfirmed : CellWrite::NotSent;
-  };
-  // The bank is the chip's as far as the shadow of 7Fh knows it.
+  switch (InCellBank(address, transfer)) {
+    case BankedExchange::Done: return CellWrite::Done;
+    case BankedExchange::NotSelected: return CellWrite::NotSent;
+    case BankedExchange::Failed: return sent ? CellWrite::Unconfirmed : CellWrite::NotSent;
+    case BankedExchange::NotPutBack: return CellWrite::NotPutBack;
+  }
+  return CellWrite::NotSent;
+}
+
+BoardCommands::BankedExchange BoardCommands::InCellBank(int address, const std::function<bool()>& transfer) {
+  const Cell cell = CellAt(address);
+  // The bank the chip is on decides where the bytes land: 7Fh is read first when the
+  // shadow has not taken it from the chip on this link.
+  if (cell != Cell::Register && !KnowCell(BankRegister, 0)) return BankedExchange::NotSelected;
   uint8_t& r7f = g_.Channels[0].RegShadow[BankRegister];
   const uint8_t bank = cell == Cell::Bank1 ? 1 : 0;
-  if (cell == Cell::Register || (r7f & 0x01) == bank) return ended(transfer());
-  // The bank is switched for this write alone: the shadow of 7Fh keeps its value
+  if (cell == Cell::Register || (r7f & 0x01) == bank)
+    return transfer() ? BankedExchange::Done : BankedExchange::Failed;
+  // The bank is switched for this exchange alone: the shadow of 7Fh keeps its value
   // unless the chip is left on the other bank.
   const uint8_t kept = r7f;
   const uint8_t selected = static_cast<uint8_t>((kept & 0xFE) | bank);
   g_.XferBuf[BankRegister] = selected;
   if (!SendRegs(BankRegister, 1, 0)) {
     if (sent_) r7f = selected;
-    return CellWrite::NotSent;
+    return BankedExchange::NotSelected;
   }
   if (!transfer()) {
     r7f = selected;
-    return ended(false);
+    return BankedExchange::Failed;
   }
   g_.XferBuf[BankRegister] = kept;
-  if (SendRegs(BankRegister, 1, 0)) return CellWrite::Done;
+  if (SendRegs(BankRegister, 1, 0)) return BankedExchange::Done;
   if (!sent_) r7f = selected;
-  return CellWrite::NotPutBack;
+  return BankedExchange::NotPutBack;
+}
+
+bool BoardCommands::CellFromChip(int address) const {
+  if (CellAt(address) == Cell::None) return true;
+  const Devc& d = g_.Channels[0].Devc;
+  return d.LinkSerial != 0 && g_.RegFromChip[address] == d.LinkSerial;
+}
+
+void BoardCommands::MarkFromChip(int address) {
+  if (address >= 0 && address < RegShadowSize) g_.RegFromChip[address] = g_.Channels[0].Devc.LinkSerial;
+}
+
+void BoardCommands::ForgetCell(int address) {
+  if (address >= 0 && address < RegShadowSize) g_.RegFromChip[address] = 0;
+}
+
+bool BoardCommands::KnowCell(int address, uint8_t field) {
+  if (address < 0 || address >= RegShadowSize || !Connected()) return true;
+  // A register the definition does not describe keeps all eight bits.
+  const uint8_t implemented = g_.RegMask[address] ? g_.RegMask[address] : 0xFF;
+  if ((implemented & ~field) == 0 || CellFromChip(address)) return true;
+  const auto read = [&] {
+    if (!ReadRegs(address, 1, 0)) return false;
+    g_.Channels[0].RegShadow[address] = g_.XferBuf[address];
+    MarkFromChip(address);
+    return true;
+  };
+  return InCellBank(address, read) == BankedExchange::Done;
+}
+
+BoardCommands::CellWrite BoardCommands::PutBits(int address, uint8_t field, uint8_t bits, int channel,
+                                                bool readBack) {
+  if (channel == 0 && !KnowCell(address, field)) return CellWrite::NotSent;
+  const uint8_t r = address >= 0 && address < RegShadowSize && channel >= 0 && channel < 3
+                        ? g_.Channels[channel].RegShadow[address]
+                        : 0;
+  return PutCell(address, static_cast<uint8_t>((r & ~field) | (bits & field)), channel, readBack);
+}
+
+bool BoardCommands::SendBits(int address, uint8_t bits) {
+  if (address < 0 || address >= XferBufSize || !KnowCell(address, bits)) return false;
+  g_.XferBuf[address] = g_.Channels[0].RegShadow[address] | bits;
+  return SendRegs(address, 1, 0);
 }
 
 bool BoardCommands::SendRegs(int address, int count, int channel) {
@@ -178,11 +233,7 @@ bool BoardCommands::StartStream(uint8_t mode) {
   // Whatever the status: the IRQEN register gets bits 4 and 2 set, and the shadow
   // takes them once the packet went out. Without an IRQEN field there is no such
   // register, and register 0 is left alone.
-  if (g_.Fields.IRQEN.Defined && irqen < XferBufSize) {
-    uint8_t v = irqen < RegShadowSize ? g_.Channels[0].RegShadow[irqen] : 0;
-    g_.XferBuf[irqen] = v | 0x14;
-    WriteRegs(irqen, 1, 0);
-  }
+  if (g_.Fields.IRQEN.Defined && irqen < XferBufSize) PutBits(irqen, 0x14, 0x14, 0, false);
   return ok;
 }
 

@@ -45,6 +45,29 @@ public:
   // (80h..FFh) lands in the bank the shadow of 7Fh selects (100h + address for bank 1);
   // registers 00h..7Fh are the same in both banks.
   int ChipCellOf(uint8_t address) const;
+  // Whether channel 0's shadow of a cell holds the value of the chip on this link: the
+  // cell was read back or written whole since the link opened (a board opened anew,
+  // replugged or powered anew, may hold anything). An address that names no chip cell
+  // is the shadow's own.
+  bool CellFromChip(int address) const;
+  // The shadow of the cell has taken the chip's value (a read stored, a write that went
+  // out), or a value the chip does not hold (Forget: a shadow-only store).
+  void MarkFromChip(int address);
+  void ForgetCell(int address);
+  // Before a field write: the bits the chip implements outside `field` must be the
+  // chip's in the shadow, so a cell not taken from the chip on this link is read first
+  // (one exchange, stored without refresh). True when they are (or nothing is to be
+  // kept, or no board is open: the write then fails as any write does); false when the
+  // read did not come through. A RAM byte of the bank 7Fh does not select is read with
+  // its own bank selected and 7Fh put back.
+  bool KnowCell(int address, uint8_t field);
+  // The one field write every list, panel and job uses: the bits of `field` take
+  // `bits`, every other bit the chip's value (KnowCell first), then PutCell. NotSent
+  // when the read before it did not come through.
+  CellWrite PutBits(int address, uint8_t field, uint8_t bits, int channel, bool readBack);
+  // A command bit the chip clears by itself (a conversion start): the register's value
+  // with `bits` set, one raw packet (SendRegs), the shadow untouched; KnowCell first.
+  bool SendBits(int address, uint8_t bits);
   // PutCell into the cell ChipCellOf names: the byte goes as the chip reads it, one
   // packet of the 8-bit address, no bank switch. For writers that name a RAM byte by
   // its low byte alone, so that 7Fh written before decides its bank.
@@ -113,6 +136,12 @@ protected:
   // `count` bytes of XferBuf from `address`, all of one kind of cell, into their cells
   // (PutCell's rule), the shadow of `channel` taking them.
   CellWrite WriteCells(int address, int count, int channel, bool readBack);
+  // How an exchange with a cell went, its RAM bank selected for it.
+  enum class BankedExchange { Done, NotSelected, Failed, NotPutBack };
+  // Runs `transfer` (one exchange with the cell at `address`, true when it came
+  // through) with the cell's RAM bank selected: a RAM byte of the bank 7Fh does not
+  // select goes with its own bank selected and 7Fh put back; a register as it is.
+  BankedExchange InCellBank(int address, const std::function<bool()>& transfer);
 
   Globals& g_;
   UsbTransport& t_;

@@ -45,6 +45,12 @@ uint8_t TMx_UP::GetReg(int address, int channel) const {
 void TMx_UP::SetRegShadow(int address, uint8_t value, int channel) {
   if (channel < 0 || channel > 2 || address < 0 || address >= RegShadowSize) return;
   g_.Channels[channel].RegShadow[address] = value;
+  if (channel == 0) ForgetCell(address);
+}
+
+void TMx_UP::StoreRead(int address, uint8_t value, int channel) {
+  SetRegShadow(address, value, channel);
+  if (channel == 0) MarkFromChip(address);
 }
 
 bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
@@ -59,17 +65,23 @@ bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel) {
   return WriteReg(ChipCellOf(address), value, channel);
 }
 
+bool TMx_UP::WriteField(int address, uint8_t field, uint8_t bits, int channel) {
+  const CellWrite w = PutBits(address, field, bits, channel, true);
+  RunRefreshChain();
+  return w == CellWrite::Done;
+}
+
 void TMx_UP::RunRefreshChain() {
   if (RefreshWindows) RefreshWindows(RefreshChainViews);
 }
 
 void TMx_UP::UpdateReg(int address, uint8_t value, int channel) {
-  SetRegShadow(address, value, channel);
+  StoreRead(address, value, channel);
   RunRefreshChain();
 }
 
 void TMx_UP::UpdateRegADC(int address, uint8_t value, int channel) {
-  SetRegShadow(address, value, channel);
+  StoreRead(address, value, channel);
   if (RefreshWindows) RefreshWindows(AdcChainViews);
 }
 
@@ -88,9 +100,7 @@ void TMx_UP::ReadResultFields(std::initializer_list<const TRegField*> fields, in
 
 bool TMx_UP::TriggerTS() {
   uint16_t a = g_.Fields.TS.Address;
-  if (a >= XferBufSize) return false;
-  g_.XferBuf[a] = GetReg(a, 0) | 0x01;
-  if (!SendRegs(a, 1, 0)) return false;
+  if (a >= XferBufSize || !SendBits(a, 0x01)) return false;
   // More than 50 ms.
   Delay(clock_, 50.0 / 86'400'000.0);
   return true;

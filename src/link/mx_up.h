@@ -26,7 +26,11 @@ public:
 
   // Register API.
   uint8_t GetReg(int address, int channel) const;
+  // A shadow-only store (a file loaded into the views): the cell no longer holds the
+  // chip's value as far as the program knows, so a field write reads it first.
   void SetRegShadow(int address, uint8_t value, int channel);
+  // Stores a value read from the chip, without refresh (the bulk reads).
+  void StoreRead(int address, uint8_t value, int channel);
   // Writes one byte into the cell its address names and reads it back there (the
   // rule of PutCell: a RAM byte with its own bank selected and 7Fh put back; an
   // address that names no chip cell in the shadow only). A packet that did not go out
@@ -37,6 +41,10 @@ public:
   // WriteReg of an 8-bit chip address as the chip reads it (PutChipByte's rule): a RAM
   // byte goes to the bank 7Fh selects, without a bank switch.
   bool WriteChipReg(uint8_t address, uint8_t value, int channel);
+  // WriteReg of a field: the bits of `field` take `bits`, the others the chip's value
+  // (PutBits: a cell not read on this link is read first). The windows refresh after
+  // it, one that did not go out included. True when every exchange came through.
+  bool WriteField(int address, uint8_t field, uint8_t bits, int channel);
   void UpdateReg(int address, uint8_t value, int channel);
   void UpdateRegADC(int address, uint8_t value, int channel);
   // Reads a run of result registers, the fields in address order from the first one's,

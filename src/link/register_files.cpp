@@ -57,7 +57,7 @@ std::optional<RegisterLoadFailure> LoadRegisterLines(TMx_UP& up, const QStringLi
   using CellWrite = BoardCommands::CellWrite;
   // Lines that name no chip cell would still reach the shadow: none is taken.
   if (!up.Connected()) return RegisterLoadFailure{.NotConnected = true};
-  if (!PutRegister(up, BankRegister, up.GetReg(BankRegister, 0) & 0xFE) || !PutRegister(up, 0x3E, 0))
+  if (up.PutBits(BankRegister, 0x01, 0x00, 0, false) != CellWrite::Done || !PutRegister(up, 0x3E, 0))
     return RegisterLoadFailure{};
   for (int i = 0; i < lines.size(); ++i) {
     std::optional<RegisterFileEntry> e = ParseRegisterFileLine(lines[i]);

@@ -64,6 +64,7 @@ bool UsbTransport::OpenDevice(Devc& d) {
       continue;
     }
     d.Opened = 1;
+    ++d.LinkSerial;
     uint16_t w = static_cast<uint16_t>(i);
     FirmwareWord(d, 0x01, w);
     FirmwareWord(d, 0x04, w);
@@ -96,6 +97,7 @@ bool UsbTransport::OpenDevice(Devc& d) {
       continue;
     }
     d.Opened = 1;
+    ++d.LinkSerial;
     uint16_t w = static_cast<uint16_t>(i);
     FirmwareWord(d, 0x01, w);
     FirmwareWord(d, 0x04, w);

@@ -17,7 +17,7 @@ constexpr Block RegisterBlocks[] = {{0x00, 6}, {0x06, 3}, {0x09, 3}, {0x0C, 32},
 // Reads count registers from address and stores them in the shadow.
 bool ReadAndStore(TMx_UP& up, int address, int count) {
   if (!up.ReadRegs(address, count, 0)) return false;
-  for (int i = 0; i < count; ++i) up.SetRegShadow(address + i, up.G().XferBuf[address + i], 0);
+  for (int i = 0; i < count; ++i) up.StoreRead(address + i, up.G().XferBuf[address + i], 0);
   return true;
 }
 
@@ -58,10 +58,8 @@ bool ReadChip(TMx_UP& up) {
 }
 
 bool ReadRegisters(TMx_UP& up) {
-  const uint8_t v = up.GetReg(BankRegister, 0) & 0xFE;
-  if (!PutRegister(up, BankRegister, v)) return false;
-  if (!ReadRegisterBlocks(up)) return false;
-  return PutRegister(up, BankRegister, v);
+  const auto bank0 = [&up] { return up.PutBits(BankRegister, 0x01, 0x00, 0, false) == BoardCommands::CellWrite::Done; };
+  return bank0() && ReadRegisterBlocks(up) && bank0();
 }
 
 BulkRead Outcome(TMx_UP& up, bool (*read)(TMx_UP&)) {

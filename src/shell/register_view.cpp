@@ -252,13 +252,12 @@ void TMx_Reg2::SREGDblClick() {
 }
 
 void TMx_Reg2::PMBitSetClick() {
-  TMx_UP& up = *P.Mx_UP;
-  up.WriteReg(bitAddress_, static_cast<uint8_t>(up.GetReg(bitAddress_, 0) | (1 << bitNumber_)), 0);
+  const auto bit = static_cast<uint8_t>(1 << bitNumber_);
+  P.Mx_UP->WriteField(bitAddress_, bit, bit, 0);
 }
 
 void TMx_Reg2::PMBitClrClick() {
-  TMx_UP& up = *P.Mx_UP;
-  up.WriteReg(bitAddress_, static_cast<uint8_t>(up.GetReg(bitAddress_, 0) & ~(1 << bitNumber_)), 0);
+  P.Mx_UP->WriteField(bitAddress_, static_cast<uint8_t>(1 << bitNumber_), 0x00, 0);
 }
 
 void TMx_Reg2::SByteRegDblClick() { NameCellDblClick(SByteReg); }

@@ -39,6 +39,12 @@ inline uint32_t AdcWord(int v) { return static_cast<uint32_t>(2 * v) & 0xFFFFFF;
 // fake clock by a millisecond and runs onPump.
 class LinkFixture : public ::testing::Test {
 protected:
+  // The chip holds `value` at `address`, and the shadow has taken it from the chip on
+  // this link (as a read does).
+  void ChipHolds(int address, uint8_t value) {
+    sim.board.chip.Poke(address, value);
+    up.StoreRead(address, sim.board.chip.Peek(address), 0);
+  }
   void SetUp() override {
     g.Channels[0].LinkKind = LinkKindUsb;
     ASSERT_TRUE(transport.OpenDevice(g.Channels[0].Devc));

@@ -25,7 +25,7 @@ CaptureRequest Adc() {
 
 TEST_F(CaptureLoopTest, AdcCaptureRunsTheStreamAndStoresTheFigures) {
   st.AdcCaptureFlag = true;
-  g.Channels[0].RegShadow[2] = 0x5A;
+  ChipHolds(2, 0x5A);
   sim.board.streamSource = [](uint64_t n) { return static_cast<int32_t>(AdcWord(100 + n % 3)); };
   CaptureRequest req = Adc();
   req.LiveChart = true;
@@ -136,7 +136,7 @@ TEST_F(CaptureLoopTest, ErrorInTheEkgStatisticsLeavesTheStreamStopped) {
 
 TEST_F(CaptureLoopTest, IqModeNeedsDgcon1Bits7And0) {
   for (uint8_t dgcon : {0x80, 0x01}) {
-    g.Channels[0].RegShadow[13] = dgcon;
+    ChipHolds(13, dgcon);
     g.Channels[1].ChannelResults[0] = 3;
     CaptureRequest req = Adc();
     req.IqMode = true;
@@ -152,8 +152,10 @@ TEST_F(CaptureLoopTest, IqModeNeedsDgcon1Bits7And0) {
 
 TEST_F(CaptureLoopTest, IqCaptureStoresPairsInTheGrid) {
   g.NPoints = 32;
-  g.Channels[0].RegShadow[13] = 0x81;
-  g.Channels[0].RegShadow[15] = 0x10;
+  ChipHolds(2, 0x00);
+  ChipHolds(13, 0x81);
+  sim.board.chip.SetMask(15, 0xFF);  // a chip that keeps the other bits of 0Fh
+  ChipHolds(15, 0x10);
   sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::FromNowOn({.reads = 2}));
   // I = k + 0.5, Q = -(k + 1) / 2.
   sim.board.iqSource = [](uint64_t k) {
@@ -189,7 +191,7 @@ TEST_F(CaptureLoopTest, IqCaptureStoresPairsInTheGrid) {
 
 TEST_F(CaptureLoopTest, IqStopAfterTenPairsAndStuckConversion) {
   g.NPoints = 32;
-  g.Channels[0].RegShadow[13] = 0x81;
+  ChipHolds(13, 0x81);
   sim.board.iqSource = [](uint64_t) { return std::pair<uint32_t, uint32_t>(8, 4); };
   CaptureRequest req = Adc();
   req.IqMode = true;

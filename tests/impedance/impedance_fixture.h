@@ -66,9 +66,19 @@ protected:
     sim.board.chip.ImplementEveryBit();
     sim.board.analog.reset();
     g.Channels[0].LinkKind = LinkKindUsb;
+    // Register 0Fh implements the start bit alone, as the MX7406's definition declares:
+    // a conversion start keeps no other bit and reads nothing first.
+    g.RegMask[0x0F] = 0x04;
     ASSERT_TRUE(transport.OpenDevice(g.Channels[0].Devc));
     sim.board.ClearLog();
     up.RefreshWindows = [this](RefreshViews views) { ++(views == AdcChainViews ? adcRefreshes : fullRefreshes); };
+  }
+
+  // The chip holds `value` at `address`, and the shadow has taken it from the chip on
+  // this link (as a read does): a field write keeps its other bits without a read.
+  void ChipHolds(int address, uint8_t value) {
+    sim.board.chip.Poke(address, value);
+    up.StoreRead(address, sim.board.chip.Peek(address), 0);
   }
 
   // Host -> board packets, each cut to its first n bytes.

@@ -25,7 +25,7 @@ TEST_F(IqCalibration, RegisterListEntriesReplaceTheirFieldInTheShadowValue) {
   int address = 0x20;
   g.IQRegCounts[IQ_CapAC] = 0;
   for (const Case& c : cases) {
-    up.SetRegShadow(address, c.shadow, 0);
+    ChipHolds(address, c.shadow);
     g.IQRegLists[IQ_CapAC][g.IQRegCounts[IQ_CapAC]++] = {static_cast<uint16_t>(address), c.width, c.shift, c.value, 1};
     ++address;
   }
@@ -56,7 +56,7 @@ TEST_F(IqCalibration, ReadingRetriesWhileIIsZeroAtMostFiveTimes) {
   sim.board.iqSource = [](uint64_t n) {
     return n < 2 ? std::pair<uint32_t, uint32_t>{0, IqWord(7)} : std::pair<uint32_t, uint32_t>{IqWord(3), IqWord(4)};
   };
-  IQResult r = CalibrationReading(up);
+  IQResult r = CalibrationReading(up, "AC0");
   EXPECT_EQ(CountSent(kIqStart), 3);
   EXPECT_DOUBLE_EQ(r.Y, 5);
   EXPECT_NEAR(r.Theta, 0.927295218, 1e-9);
@@ -64,7 +64,7 @@ TEST_F(IqCalibration, ReadingRetriesWhileIIsZeroAtMostFiveTimes) {
   // I stays 0: five conversions, then the arctangent's division by zero.
   sim.board.ClearLog();
   sim.board.iqSource = [](uint64_t) { return std::pair<uint32_t, uint32_t>{0, IqWord(7)}; };
-  ExpectMathError([&] { CalibrationReading(up); }, kFloatDivByZero);
+  ExpectMathError([&] { CalibrationReading(up, "AC0"); }, kFloatDivByZero);
   EXPECT_EQ(CountSent(kIqStart), 5);
 }
 
@@ -73,14 +73,14 @@ TEST_F(IqCalibration, ReadingWithFailedTransfersOrAStuckChipIsAFailedConversion)
   usb.failSend = 3;
   sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::FromNowOn({.reads = 0}));
   sim.board.iqSource = [](uint64_t) { return std::pair<uint32_t, uint32_t>{IqWord(3), IqWord(4)}; };
-  ExpectError([&] { CalibrationReading(up); }, "I/Q conversion failed");
+  ExpectError([&] { CalibrationReading(up, "AC0"); }, "I/Q conversion failed");
   EXPECT_EQ(CountSent(kIqStart), 1);
 
   // A chip that never finishes is not tried again.
   ASSERT_TRUE(transport.OpenDevice(g.Channels[0].Devc));
   sim.board.ClearLog();
   sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::StuckFromNow());
-  ExpectError([&] { CalibrationReading(up); }, "I/Q conversion failed");
+  ExpectError([&] { CalibrationReading(up, "AC0"); }, "I/Q conversion failed");
   EXPECT_EQ(CountSent(kIqStart), 1);
 }
 
@@ -98,8 +98,12 @@ TEST_F(IqCalibration, AFailedSecondReadingKeepsTheStoredPair) {
   };
   const Case cases[] = {
       {"never finishes", {IqWord(3), IqWord(4)}, true, "I/Q conversion failed"},
-      {"I at the top of the range", {0x7FFFFF, IqWord(4)}, false, "I/Q reading at full scale"},
-      {"Q at the bottom of the range", {IqWord(3), 0x800000}, false, "I/Q reading at full scale"},
+      {"I at the top of the range", {0x7FFFFF, IqWord(4)}, false,
+       "I/Q reading at full scale (AC1: I): lower the generator's frequency, OP2's feedback or the ADC's gain; "
+       "the calibration in force is kept"},
+      {"Q at the bottom of the range", {IqWord(3), 0x800000}, false,
+       "I/Q reading at full scale (AC1: Q): lower the generator's frequency, OP2's feedback or the ADC's gain; "
+       "the calibration in force is kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,7 +172,7 @@ TEST(DabitCodes, HexadecimalTextsAndTheirErrors) {
 // Each code's bytes enter the shadow once their packet went out: the views show what
 // the DACs were given.
 TEST_F(IqCalibration, DacCodesGoHighByteFirstIntoChipAndShadow) {
-  up.SetRegShadow(23, 0x12, 0);
+  ChipHolds(23, 0x12);
   WriteDabitCodes(up, 0x0800, 0x0001);
   EXPECT_EQ(RegisterWrites(), (Writes{{23, 0x08}, {24, 0x00}, {26, 0x00}, {27, 0x01}}));
   EXPECT_EQ(up.GetReg(23, 0), 0x08);
@@ -184,7 +188,8 @@ protected:
     g.IQRegLists[IQ_DC][0] = {0x13, 4, 4, 4, 1};
     g.IQRegCounts[IQ_DC1] = 1;
     g.IQRegLists[IQ_DC1][0] = {0x13, 4, 4, 5, 1};
-    for (int k = 0; k < 4; ++k) up.SetRegShadow(kDabit[k], (k + 1) * 0x11, 0);
+    for (int k = 0; k < 4; ++k) ChipHolds(kDabit[k], (k + 1) * 0x11);
+    ChipHolds(0x13, 0x00);
     // Sample k of the stream on AI4 reads as base4 + k, on AI5 as base5 + k.
     sim.board.streamSource = [this, input = -1, k = 0](uint64_t) mutable {
       const int in1p = sim.board.chip.Peek(0x13) >> 4;
@@ -310,9 +315,13 @@ TEST_F(DcCalibration, ClippedOrOppositeReadingsAreRefusedAndKeepTheLastOne) {
   };
   const Case cases[] = {
       {"an averaged sample of the second stream at the top",
-       [](int in, int k) { return in == 5 && k == 15 ? 0x3FFFFF : 1000; }, "ADC reading at full scale", 0},
+       [](int in, int k) { return in == 5 && k == 15 ? 0x3FFFFF : 1000; },
+       "ADC reading at full scale (DC1): lower the generator's frequency, OP2's feedback or the ADC's gain; "
+       "the calibration in force is kept",
+       0},
       {"the first stream at the bottom", [](int in, int) { return in == 4 ? -0x400000 : 1000; },
-       "ADC reading at full scale", 0},
+       "ADC reading at full scale (DC): lower the generator's frequency, OP2's feedback or the ADC's gain; "
+       "the calibration in force is kept", 0},
       {"opposite signs", [](int in, int) { return in == 4 ? 1000 : -2000; }, "DC readings give no positive resistance",
        0},
       {"a second average of 0", [](int in, int) { return in == 4 ? 1000 : 0; },

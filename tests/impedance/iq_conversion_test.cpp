@@ -31,8 +31,8 @@ TEST_F(IqConversion, EachReadFormSendsItsPacketsAndStoresAsAsked) {
     SCOPED_TRACE(static_cast<int>(c.form) * 10 + static_cast<int>(c.refresh));
     sim.board.ClearLog();
     fullRefreshes = adcRefreshes = 0;
-    for (int a = 0x06; a <= 0x0B; ++a) up.SetRegShadow(a, 0xEE, 0);
-    up.SetRegShadow(0x0F, 0x41, 0);
+    for (int a = 0x06; a <= 0x0B; ++a) ChipHolds(a, 0xEE);
+    ChipHolds(0x0F, 0x41);
 
     IQConversion r = ConvertIQ(up, c.form, c.refresh, false);
 
@@ -68,7 +68,7 @@ TEST_F(IqConversion, RawWordsDecodeAsHalvedTwosComplement) {
 
 TEST_F(IqConversion, DoneOnTheFirstPollEndsTheWaitWhateverTheOtherBits) {
   sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::FromNowOn({.reads = 0}));
-  up.SetRegShadow(0x0F, 0xFB, 0);
+  ChipHolds(0x0F, 0xFB);
   IQConversion r = ConvertIQ(up, IQReadForm::Split, IQRefresh::None, false);
   EXPECT_TRUE(r.Ok());
   EXPECT_EQ(r.Polls, 1);
@@ -106,7 +106,7 @@ TEST_F(IqConversion, PolarFormFollowsAFinishedConversion) {
 
 TEST_F(IqConversion, ChipThatNeverFinishesFailsAfterTheLastPoll) {
   sim.board.Arm(FirmwareFault::IqBusy, FaultSpan::StuckFromNow());
-  for (int a = 0x06; a <= 0x0B; ++a) up.SetRegShadow(a, 0xEE, 0);
+  for (int a = 0x06; a <= 0x0B; ++a) ChipHolds(a, 0xEE);
   IQConversion r = ConvertIQ(up, IQReadForm::Split, IQRefresh::Full, true);
   EXPECT_EQ(r.Status, IQStatus::TimedOut);
   EXPECT_EQ(r.Polls, IQWaitLimits{}.MaxPolls);
@@ -137,7 +137,7 @@ TEST_F(IqConversion, FailedTransferFailsTheConversionAndKeepsTheShadow) {
   for (int failing = 1; failing <= 4; ++failing) {
     SCOPED_TRACE(failing);
     ASSERT_TRUE(transport.OpenDevice(g.Channels[0].Devc));
-    for (int a = 0x06; a <= 0x0B; ++a) up.SetRegShadow(a, 0xEE, 0);
+    for (int a = 0x06; a <= 0x0B; ++a) ChipHolds(a, 0xEE);
     sim.board.ClearLog();
     usb.failSend = failing;
     IQConversion r = ConvertIQ(up, IQReadForm::Split, IQRefresh::Full, true);

@@ -174,6 +174,8 @@ struct RegisterCells : RegisterApi {
     std::fill(shadow, shadow + RegShadowSize, 0x50);
     shadow[0x7F] = r7f;
     ChipFromShadow(board.chip, shadow);
+    // Taken from the chip on this link, as after Read Chip.
+    for (int a = 0; a < RegShadowSize; ++a) up.MarkFromChip(a);
     board.ClearLog();
     refreshed.clear();
   }
@@ -335,17 +337,27 @@ TEST_F(RegisterApi, UpdateRegADCRefreshesOnlyMemoryViewAndAdcPanel) {
   EXPECT_EQ(refreshed, (std::vector<RefreshViews>{{RefreshView::MemoryView, RefreshView::AdcPanel}}));
 }
 
+// The trigger bit goes into what the chip holds (the register read first when not read
+// on this link); the shadow never holds the bit, which the chip clears by itself.
 TEST_F(RegisterApi, TriggerTSSetsBitZeroWithoutTouchingTheShadow) {
   g.Fields.TS = {0x24, 1, 0, 0, 1};
-  up.SetRegShadow(0x24, 0x80, 0);
+  up.SetRegShadow(0x24, 0x40, 0);
+  board.chip.Poke(0x24, 0x80);
   EXPECT_FALSE(up.TriggerTS());  // no link
   ASSERT_TRUE(Connect());
   board.ClearLog();
   int64_t before = clock.SteadyUs();
   EXPECT_TRUE(up.TriggerTS());
   EXPECT_GT(clock.SteadyUs() - before, 50'000);
-  EXPECT_EQ(board.Sent()[0][7], 0x81);
+  ASSERT_EQ(board.Sent().size(), 2u);
+  EXPECT_EQ(PacketText(board.Sent()[0]), "R 24 1");
+  EXPECT_EQ(board.Sent()[1][7], 0x81);
   EXPECT_EQ(up.GetReg(0x24, 0), 0x80);
+  // Read on this link: the next trigger goes at once.
+  board.ClearLog();
+  EXPECT_TRUE(up.TriggerTS());
+  ASSERT_EQ(board.Sent().size(), 1u);
+  EXPECT_EQ(board.Sent()[0][7], 0x81);
 }
 
 TEST_F(RegisterApi, WatchdogWithNoBoardRescansEveryTenSeconds) {

@@ -452,20 +452,24 @@ TEST_F(Link, LinkKindGatesOnlyTheNamedCommands) {
   EXPECT_EQ(sent[2][1], 0x02);
 }
 
-TEST_F(Link, StreamStartRewritesIrqenFromTheShadow) {
+// The stream start sets IRQEN's bits 4 and 2 into what the chip holds: the register is
+// read first when it was not read on this link.
+TEST_F(Link, StreamStartRewritesIrqenFromTheChip) {
   ASSERT_TRUE(Open());
   g.Fields.IRQEN = {0x21, 1, 0, 0, 1};
   g.Fields.TS = {0x22, 1, 0, 0, 1};
   g.XferBuf[0x21] = 0x01;
   g.XferBuf[0x22] = 0x80;
-  g.Channels[0].RegShadow[0x21] = 0x40;
+  g.Channels[0].RegShadow[0x21] = 0x02;  // not the chip's
+  board.chip.Poke(0x21, 0x40);
   board.ClearLog();
   EXPECT_TRUE(cmd.StartStream(3));
   auto sent = board.Sent();
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], (Bytes{0xC4, 0x02, 0x03, 0x01, 0x80}));
-  EXPECT_EQ(sent[1][3], 0x21);
-  EXPECT_EQ(sent[1][7], 0x54);
+  EXPECT_EQ(Bytes(sent[1].begin(), sent[1].begin() + 5), (Bytes{0xC4, 0x01, 0xA0, 0x21, 0x01}));
+  EXPECT_EQ(sent[2][3], 0x21);
+  EXPECT_EQ(sent[2][7], 0x54);
   // The chip now holds the enables: so does the shadow.
   EXPECT_EQ(g.Channels[0].RegShadow[0x21], 0x54);
   EXPECT_EQ(board.chip.Peek(0x21), 0x54);

@@ -1,7 +1,8 @@
 #pragma once
-// A Program with the simulated board connected and the analysis window at hand, the
-// ADC gain at 1 (the AD1GN field at 2 in the register shadow, as the ADC panel
-// caches it) and the packet log empty.
+// A Program with the simulated board connected and read (Read Chip: the capture's field
+// writes read nothing first) and the analysis window at hand, the ADC gain at 1 (the
+// AD1GN field at 2 on the chip and in the shadow, as the ADC panel caches it) and the
+// packet log empty.
 
 #include <QPushButton>
 #include <QTimer>
@@ -21,9 +22,9 @@ protected:
     w = prog->AnxADC;
     Click("USBScan");
     ASSERT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB On Line");
+    Click("Menu_ReadChip");
     TRegField& gain = prog->G.Fields.AD1GN;
-    uint8_t& reg = prog->G.Channels[0].RegShadow[gain.Address];
-    reg = gain.Into(reg, 2);
+    ChipHolds(gain.Address, gain.Into(prog->G.Channels[0].RegShadow[gain.Address], 2));
     prog->Mx_UP->RunRefreshChain();
     ASSERT_EQ(gain.Value, 2);
     sim.board.ClearLog();

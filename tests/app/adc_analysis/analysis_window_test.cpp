@@ -565,7 +565,7 @@ TEST_F(AnalysisWindow, ABlockLongerThanTheCaptureEmptiesTheFiguresWithTheGrid) {
   Click("USBScan");
   Choose(w->NPointIndex, 0);
   w->ChangeADI->setChecked(true);
-  prog->G.Channels[0].RegShadow[13] = 0x81;
+  ChipHolds(13, 0x81);
   sim.board.iqSource = [](uint64_t n) {
     return std::pair<uint32_t, uint32_t>(AdcWord(n % 2 ? 11 : 10), AdcWord(n % 2 ? -6 : -4));
   };
@@ -655,7 +655,7 @@ TEST_F(AnalysisWindow, CsvFilesOfAnAdcAndAnIqCapture) {
   // I/Q: 32 pairs of I 10, 11 and Q -4, -6.
   Choose(w->NPointIndex, 0);
   w->ChangeADI->setChecked(true);
-  prog->G.Channels[0].RegShadow[13] = 0x81;
+  ChipHolds(13, 0x81);
   sim.board.iqSource = [](uint64_t n) {
     return std::pair<uint32_t, uint32_t>(AdcWord(n % 2 ? 11 : 10), AdcWord(n % 2 ? -6 : -4));
   };

@@ -26,9 +26,11 @@ struct CaptureFaults : AnalysisProgramTest {
     sim.board.samplesPerPoll = 11;
     sim.board.streamSource = [](uint64_t) { return static_cast<int32_t>(AdcWord(100)); };
   }
-  // Connected, the interrupt enables cleared (so that each capture's stream start
-  // changes them), the chip as the shadow.
+  // Connected anew (the link opened again, so register 02h is not read on it), the
+  // interrupt enables cleared (so that each capture's stream start changes them), the
+  // chip as the shadow.
   void Connect() {
+    prog->Transport.CloseDevice(prog->G.Channels[0].Devc);
     Click("USBScan");
     ASSERT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB On Line");
     ASSERT_TRUE(prog->Mx_UP->WriteReg(kIrqen, 0x00, 0));
@@ -57,16 +59,18 @@ struct CaptureFaults : AnalysisProgramTest {
 };
 
 TEST_F(CaptureFaults, ALostReplyEndsTheCaptureWithTheSamplesBeforeIt) {
-  // Commands: the two writes of 02h, the stream start, the write of 01h, the polls
-  // (seven of eleven samples for the 13 dropped and 64 kept), the stop.
+  // Commands: the read of 02h (not read on this link: it is written with what the chip
+  // holds), its two writes, the stream start, the write of 01h, the polls (seven of
+  // eleven samples for the 13 dropped and 64 kept), the stop.
   const struct {
     const char* what;
     int command;
     int kept;  // samples kept when the reply is lost
-  } points[] = {{"the first write of 02h", 1, 0},
-                {"the stream start", 3, 0},
-                {"the write of 01h", 4, 0},
-                {"the fourth poll", 8, 3 * 11 - 13}};
+  } points[] = {{"the read of 02h", 1, 0},
+                {"the first write of 02h", 2, 0},
+                {"the stream start", 4, 0},
+                {"the write of 01h", 5, 0},
+                {"the fourth poll", 9, 3 * 11 - 13}};
   // A command's own bytes, without what the packet buffer held after them.
   auto head = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + std::min<size_t>(b.size(), 3)); };
   for (SimBoard::Kind kind : BoardKinds) {

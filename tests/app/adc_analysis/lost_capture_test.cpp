@@ -74,6 +74,7 @@ protected:
     sim.board.ClearFaults();
     Click("USBScan");
     ASSERT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB On Line");
+    Click("Menu_ReadChip");
     sim.board.ClearLog();
   }
 
@@ -176,7 +177,7 @@ TEST_F(LostCapture, IqCaptureWithNoConversionShowsAndStoresNoFigures) {
   for (const LostAt& lost : LinkLosses()) {
     SCOPED_TRACE(lost.name);
     Reconnect();
-    prog->G.Channels[0].RegShadow[13] = 0x81;
+    ChipHolds(13, 0x81);
     w->CatchADC->click();
     ASSERT_EQ(prog->G.IQSampleCount, 32);
     ASSERT_EQ(Row(), (QStringList{"24.00", "23.00", "10.50", "572.20", "286.10"}));
@@ -260,7 +261,7 @@ protected:
   void Capture() {
     if (GetParam().iq) {
       IqStream();
-      prog->G.Channels[0].RegShadow[13] = 0x81;
+      ChipHolds(13, 0x81);
     } else {
       Stream([](uint64_t i) { return i % 2 ? 104 : 100; });
     }

@@ -20,6 +20,7 @@
 #include "shell/main_panel.h"
 #include "shell/setup_dialog.h"
 #include "app/support/program_fixture.h"
+#include "support/board_faults.h"
 #include "support/file_faults.h"
 
 namespace {
@@ -435,13 +436,18 @@ TEST_F(SwitchRun, SendWritesTheTable) {
   EXPECT_EQ(Status(2), "Data Send Fail");
 }
 
-TEST_F(SwitchRun, SetTakesTheShadowAndReviewWritesTheChip) {
+// Set keeps the chip's set-up: what the shadow took from the chip on this link, and a
+// register shown but not read (a value stored in the shadow alone) read first.
+TEST_F(SwitchRun, SetTakesTheChipsSetUpAndReviewWritesIt) {
   Check({3});
-  for (size_t j = 0; j < SwitchRegList.size(); ++j) prog->Mx_UP->SetRegShadow(SwitchRegList[j], 0xA0 + j, 0);
+  for (size_t j = 0; j < SwitchRegList.size(); ++j) ChipHolds(SwitchRegList[j], static_cast<uint8_t>(0xA0 + j));
+  prog->Mx_UP->SetRegShadow(SwitchRegList[0], 0x55, 0);
   const int64_t start = sim.clock.SteadyUs();
   Release(w->PSet[2]);
   EXPECT_GE(sim.clock.SteadyUs() - start, 2'000'000);
-  EXPECT_TRUE(Sent().empty());
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(PacketText(Sent()[0]), "R 31 1");  // register 49
+  sim.board.ClearLog();
   EXPECT_EQ(w->SwitchChannels[2].RegValue[0], 0xA0);
   EXPECT_EQ(w->SwitchChannels[2].RegValue[10], 0xAA);
   EXPECT_EQ(w->SwitchChannels[1].RegValue[0], 0x10);

@@ -15,7 +15,7 @@ protected:
   bool Sw(int n) { return Closed(Bf(), QString("btnSWOn%1").arg(n), QString("btnSWOff%1").arg(n)); }
   bool Force(int n) { return Closed(Bf(), QString("btn1FOn%1").arg(n), QString("btn1FOff%1").arg(n)); }
   void Refresh(int address, int value) {
-    Up().SetRegShadow(address, static_cast<uint8_t>(value), 0);
+    ChipHolds(address, static_cast<uint8_t>(value));
     Bf()->DataUpdate();
   }
 };
@@ -65,8 +65,8 @@ TEST_F(BodyfatPanelTest, EachSwitchTogglesItsFieldBit) {
 // SW9, SW14 and SW15 are painted first from DACCN3 and DAC2CN2, then from RAMBANK, which
 // wins; a click on them changes RAMBANK only.
 TEST_F(BodyfatPanelTest, SharedSwitchesArePaintedFromOneFieldAndToggleAnother) {
-  Up().SetRegShadow(0x26, 0x80, 0);  // DACCN3 bit 4
-  Up().SetRegShadow(0x27, 0xC0, 0);  // DAC2CN2 bits 3 and 4
+  ChipHolds(0x26, 0x80);  // DACCN3 bit 4
+  ChipHolds(0x27, 0xC0);  // DAC2CN2 bits 3 and 4
   Refresh(0x28, 0x00);
   EXPECT_FALSE(Sw(9));
   EXPECT_FALSE(Sw(15));

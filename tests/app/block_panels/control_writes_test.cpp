@@ -41,8 +41,7 @@ protected:
 
   // The register in the shadow and on the chip, and every window refreshed from it.
   void Settle(int address, uint8_t value) {
-    Up().SetRegShadow(address, value, 0);
-    sim.board.chip.Poke(address, value);
+    ChipHolds(address, value);
     Up().RunRefreshChain();
   }
   bool LinkOpen() const { return prog->G.Channels[0].Devc.Opened == 1; }

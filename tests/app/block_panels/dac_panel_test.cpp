@@ -25,7 +25,7 @@ protected:
     return closed;
   }
   void Refresh(int address, int value) {
-    Up().SetRegShadow(address, static_cast<uint8_t>(value), 0);
+    ChipHolds(address, static_cast<uint8_t>(value));
     Dac()->DataUpdate();
   }
 };
@@ -102,7 +102,7 @@ TEST_F(DacPanelTest, CombosAreMatchedByTheirCodeText) {
 TEST_F(DacPanelTest, TogglesInvertTheShadowBitWhateverWasPainted) {
   Refresh(0x15, 0x00);
   EXPECT_EQ(LookOf(Button(Dac(), "pnlEnda")), Look::ToggleOffFace);
-  Up().SetRegShadow(0x15, 0x80, 0);  // not painted
+  ChipHolds(0x15, 0x80);  // not painted
   Button(Dac(), "pnlEnda")->click();
   EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{0x15, 0x00}}));
   Button(Dac(), "pnlDadcs2")->click();
@@ -123,10 +123,10 @@ TEST_F(DacPanelTest, LatchSwitchesAndCodeDisplays) {
   EXPECT_EQ(Shadow(0x19), 0x40);
   EXPECT_TRUE(Closed(Dac(), "btnDalh2On", "btnDalh2Off"));
 
-  Up().SetRegShadow(0x17, 0x0A, 0);
-  Up().SetRegShadow(0x18, 0x5C, 0);
-  Up().SetRegShadow(0x1A, 0x0F, 0);
-  Up().SetRegShadow(0x1B, 0x01, 0);
+  ChipHolds(0x17, 0x0A);
+  ChipHolds(0x18, 0x5C);
+  ChipHolds(0x1A, 0x0F);
+  ChipHolds(0x1B, 0x01);
   Dac()->DataUpdate();
   EXPECT_EQ(Dac()->edtDabit->text(), "101001011100");  // A5Ch, bit 11 first
   EXPECT_EQ(Dac()->edtDabit2->text(), "111100000001");

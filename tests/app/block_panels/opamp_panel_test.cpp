@@ -41,7 +41,7 @@ TEST_F(OpampPanelTest, BankClicksWriteTheirBitAndKeepTheOthers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.glyphs) + std::to_string(c.number));
     const int others = 0xA5 & ~(1 << c.bit);
-    Up().SetRegShadow(c.address, static_cast<uint8_t>(others), 0);
+    ChipHolds(c.address, static_cast<uint8_t>(others));
     Op()->DataUpdate();
     ASSERT_FALSE(Closed(c.glyphs, c.number));
     sim.board.ClearLog();
@@ -57,7 +57,7 @@ TEST_F(OpampPanelTest, BankClicksWriteTheirBitAndKeepTheOthers) {
 
 TEST_F(OpampPanelTest, ClicksOnOneBankFollowTheShadowNotTheCachedValue) {
   // OP1N at 1Eh, shift 0: 05h, switch 3 opened writes 0Dh, switch 0 closed then 0Ch.
-  Up().SetRegShadow(0x1E, 0x05, 0);
+  ChipHolds(0x1E, 0x05);
   Field(FieldId::OP1N).Value = 0xF0;  // whatever was painted last does not count
   Glyph("btnOp1n", false, 3);
   EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{0x1E, 0x0D}}));
@@ -81,7 +81,7 @@ TEST_F(OpampPanelTest, ClicksOnOneBankFollowTheShadowNotTheCachedValue) {
 
 TEST_F(OpampPanelTest, BanksFollowTheShadowAfterARefreshAndAReparse) {
   const std::pair<int, int> regs[] = {{0x1C, 0x25}, {0x1D, 0x83}, {0x20, 0xC6}, {0x24, 0x35}, {0x23, 0x40}};
-  for (auto [a, v] : regs) Up().SetRegShadow(a, static_cast<uint8_t>(v), 0);
+  for (auto [a, v] : regs) ChipHolds(a, static_cast<uint8_t>(v));
   ASSERT_FALSE(Op()->Shown());
   Op()->DataUpdate();  // hidden, and repainted all the same
   auto check = [this] {
@@ -113,7 +113,7 @@ TEST_F(OpampPanelTest, BanksFollowTheShadowAfterARefreshAndAReparse) {
 }
 
 TEST_F(OpampPanelTest, FeedbackResistorsAndEnables) {
-  Up().SetRegShadow(0x1C, 0x26, 0);  // RFB = 2, OP1O bits above
+  ChipHolds(0x1C, 0x26);  // RFB = 2, OP1O bits above
   Op()->DataUpdate();
   auto* rfb = Find<QComboBox>(Op(), "cmbRfb");
   EXPECT_EQ(Label(Op(), "lblRfb")->text(), "100K");
@@ -127,7 +127,7 @@ TEST_F(OpampPanelTest, FeedbackResistorsAndEnables) {
 
   // Three ENOP bits with bit 1 set: only the second enable is on. A click inverts the
   // panel's bit of the shadow byte.
-  Up().SetRegShadow(0x24, 0xF2, 0);
+  ChipHolds(0x24, 0xF2);
   Op()->DataUpdate();
   EXPECT_EQ(LookOf(Button(Op(), "pnlEnop1")), Look::ToggleOffFace);
   EXPECT_EQ(LookOf(Button(Op(), "pnlEnop2")), Look::ToggleOn);
@@ -143,7 +143,7 @@ TEST_F(OpampPanelTest, FeedbackResistorsAndEnables) {
 TEST_F(OpampPanelTest, EnableBeyondTheFieldWritesNothing) {
   ParseOwn("#OP0S\n24H ENOP 2 0 E1 E2\n");
   EXPECT_FALSE(Button(Op(), "pnlEnop3")->isHidden());  // beyond the width: left as it was
-  Up().SetRegShadow(0x24, 0x00, 0);
+  ChipHolds(0x24, 0x00);
   Button(Op(), "pnlEnop3")->click();
   EXPECT_TRUE(Writes().empty());
   Button(Op(), "pnlEnop2")->click();
@@ -164,8 +164,8 @@ TEST_F(OpampPanelTest, VariantLayoutsFollowTheWidths) {
   EXPECT_EQ(Label(Op(), "lblOp1ps2_0")->geometry(), QRect(15, 52, 49, 13));
   EXPECT_EQ(Label(Op(), "lblOp1os2_1")->geometry(), QRect(71, 45, 49, 13));
 
-  Up().SetRegShadow(0x1C, 0x0C, 0);  // OP1O bits 0 and 1 (shift 2)
-  Up().SetRegShadow(0x1D, 0x81, 0);
+  ChipHolds(0x1C, 0x0C);  // OP1O bits 0 and 1 (shift 2)
+  ChipHolds(0x1D, 0x81);
   ParseOwn("#OP0S\n1CH OP1O 3 2 A0 - A2\n1DH OP1P 7 0 P0 P1 P2 P3 P4 P5 P6\n");
   EXPECT_EQ(Field(FieldId::OP1O).Width, 3);
   EXPECT_TRUE(shown("pnlOp1os"));

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(BoundControlsTest, SelectorClickWritesThePositionKeepingTheOtherBits) {
   Connect();
-  Up().SetRegShadow(0x21, 0x0A, 0);
+  ChipHolds(0x21, 0x0A);
   kit->selector.glyphs[15].open->click();
   auto sent = Sent();
   ASSERT_FALSE(sent.empty());
@@ -66,7 +66,7 @@ TEST_F(BoundControlsTest, SelectorClickWritesThePositionKeepingTheOtherBits) {
 // A write that does not go out still runs the refresh chain: a selector that refreshes
 // with its panel shows the shadow at once, though it painted its choice before the write.
 TEST_F(BoundControlsTest, WriteWhileTheLinkIsClosedShowsTheShadowAtOnce) {
-  Up().SetRegShadow(0x21, 0x30, 0);  // position 3; not connected
+  ChipHolds(0x21, 0x30);  // position 3; not connected
   selector->Refresh(Up(), Repaint::Always);
   std::vector<int> painted;  // before the panel's refresh
   WatchRefreshes([this, &painted](RefreshView v) {
@@ -83,7 +83,7 @@ TEST_F(BoundControlsTest, WriteWhileTheLinkIsClosedShowsTheShadowAtOnce) {
 }
 
 TEST_F(BoundControlsTest, RefreshOnChangeLeavesAnUnchangedValueAlone) {
-  Up().SetRegShadow(0x21, 0x20, 0);
+  ChipHolds(0x21, 0x20);
   selector->Refresh(Up(), Repaint::OnChange);
   EXPECT_EQ(kit->ClosedPosition(), 2);
   kit->selector.PaintGlyphs(-1);  // something else drew over it
@@ -96,7 +96,7 @@ TEST_F(BoundControlsTest, RefreshOnChangeLeavesAnUnchangedValueAlone) {
 TEST_F(BoundControlsTest, ComboCodeBeyondTheFieldWritesTheCachedValueAgain) {
   Connect();
   field = Def(0x21, 3, 0);
-  Up().SetRegShadow(0x21, 0x05, 0);
+  ChipHolds(0x21, 0x05);
   selector->Refresh(Up(), Repaint::Always);
   Choose(kit->combo, 10);  // "1010"
   EXPECT_EQ(kit->combo->currentIndex(), 5);
@@ -122,7 +122,7 @@ TEST_F(BoundControlsTest, BankClicksSetAndClearTheirBitsWithinTheWidth) {
   TRegField op1n = Def(0x40, 3, 0);
   BoundBank bank{op1n, kit->bank, 0};
   bank.view.OnClick(*prog, &kit->host, [&](int e, bool closed) { bank.Click(Up(), e, closed); });
-  Up().SetRegShadow(0x40, 0x05, 0);
+  ChipHolds(0x40, 0x05);
   bank.Refresh(Up());
   EXPECT_TRUE(kit->bank.glyphs[0].IsClosed());
   EXPECT_FALSE(kit->bank.glyphs[1].IsClosed());
@@ -164,7 +164,7 @@ TEST_F(BoundControlsTest, TogglesInvertTheCachedValueOrTheShadowBit) {
   EXPECT_EQ(Shadow(0x50), 0x00);
 
   // The shadow's bit decides, not what was painted or cached.
-  Up().SetRegShadow(0x50, 0x08, 0);
+  ChipHolds(0x50, 0x08);
   enadc.Value = 0;
   toggle.InvertBit(Up());
   EXPECT_EQ(Shadow(0x50), 0x00);

@@ -89,6 +89,7 @@ TEST_F(WaveFiles, RegisterListLoaderSendsEveryLineAndRefreshesEveryWindow) {
   StartWave();
   Connect();
   WriteFile("Config/Reg.reg", "07FH 001H\r\n\r\n; comment\r\n00EH 03FH\r\n03EH 041H\r\n600H 005H\r\n00DH 0CH\r\n");
+  sim.board.chip.SetMask(127, 0xFF);  // a chip that keeps bit 7 too
   SetRegister(127, 0x81);
   SetRegister(62, 0x40);
   gen->LoadRegFile();

@@ -35,8 +35,7 @@ protected:
   uint8_t Shadow(int a) { return Up().GetReg(a, 0); }
   // A register value in the shadow and on the simulated chip.
   void SetRegister(int a, uint8_t v) {
-    Up().SetRegShadow(a, v, 0);
-    sim.board.chip.Poke(a, v);
+    ChipHolds(a, v);
   }
   // The DAC supply code as the ADC panel caches it, in the shadow too.
   void SetVddax(int code) {

@@ -74,9 +74,9 @@ TEST_F(WaveGenerator, RefreshFollowsTheRegisters) {
   for (Case c : {Case{0x20, 0x06, 0x09, "4MHz", 4000000, 3, 9, "Range=3800000~4200000"},
                  Case{0x60, 0x0E, 0x00, "8MHz", 8000000, 7, 1, "Range=7600000~8400000"},  // 11b reads as 8 MHz
                  Case{0x00, 0x00, 0x80, "2MHz", 2000000, 0, 1, "Range=1900000~2100000"}}) {
-    Up().SetRegShadow(62, c.r62, 0);
-    Up().SetRegShadow(13, c.r13, 0);
-    Up().SetRegShadow(14, c.r14, 0);
+    ChipHolds(62, c.r62);
+    ChipHolds(13, c.r13);
+    ChipHolds(14, c.r14);
     gen->DataUpdate();
     EXPECT_EQ(GenControl<QComboBox>("CLK_ComboBox")->currentText(), c.clock);
     EXPECT_EQ(gen->S.ActualClk, c.actualClk);

@@ -62,6 +62,7 @@ TEST_F(WaveMemory, ExactSequenceWithTheGeneratorRunning) {
 
 TEST_F(WaveMemory, StoppedGeneratorIsNotStoppedAgain) {
   SetRegister(13, 0x0C);
+  sim.board.chip.SetMask(127, 0xFF);  // a chip that keeps bit 7 too
   SetRegister(127, 0x80);
   WaveRamWrite(Up(), Ramp(), WaveRunBits, {});
   const std::vector<Bytes> sent = Sent();

@@ -14,10 +14,13 @@ protected:
   void SetUp() override {
     WaveTest::SetUp();
     StartWave();
+    Connect();
+    // The chip's, read on this link: the load reads nothing first.
     SetRegister(14, 0x7F);
     SetRegister(13, 0x0D);
     SetVddax(3);
-    Connect();
+    Up().RunRefreshChain();
+    refreshed.clear();
   }
   // A wave file with a few words of interest, the others 4000h.
   QString WaveFile() {

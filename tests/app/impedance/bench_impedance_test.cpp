@@ -9,7 +9,10 @@
 #include <complex>
 #include <numbers>
 
+#include "app/support/generator_pick.h"
 #include "impedance/bodyfat_test_window.h"
+#include "impedance/iq_calibration.h"
+#include "impedance/iq_setup.h"
 #include "instruments/step_grid.h"
 #include "instruments/temperature_test.h"
 #include "iq_window_fixture.h"
@@ -96,7 +99,8 @@ TEST_F(BenchIQ, DcCalibrationOfClippedReadingsIsRefused) {
   for (const char* f : shown) before << Text(f);
   sim.bench.frontEnd.senseOhms = 50000;  // 1.2 V x 50 k / 5,122 ohm at x1/4: 2.9 V, over 2.4 V
   w->Pcalculate->click();
-  EXPECT_EQ(Messages(), QStringList{QCoreApplication::applicationName() + ": ADC reading at full scale"});
+  EXPECT_EQ(Messages(), QStringList{QCoreApplication::applicationName() + ": " +
+                                    CalibrationFullScaleText(kAdcFullScale, "DC")});
   QStringList after;
   for (const char* f : shown) after << Text(f);
   EXPECT_EQ(after, before);
@@ -184,7 +188,9 @@ TEST_F(BenchBodyFat, AutoTestRunsTheExamplePairsAtTheirFrequencies) {
 }
 
 // ---- jobs one after another --------------------------------------------------------
-// Each job sets up what it measures: its figures are its own whatever job ran before.
+// Each job measures at the set-up in force: the body-fat test sets its own frequencies,
+// the I/Q test measures at the generator's and refuses a set-up its calibration was not
+// made at.
 
 class BenchJobs : public BenchIQ {
 protected:
@@ -214,6 +220,13 @@ protected:
     EXPECT_NEAR(Number("T_CpDATA"), 10 * kIqHz / 1000, 0.005);
     EXPECT_NEAR(Number("edtDCOhm"), 10000, 5);
   }
+  // CAP TEST refused: `moved` changed since "Calculate"; nothing is sent to the chip.
+  void IqRefused(const QStringList& moved) {
+    sim.board.ClearLog();
+    w->PCAPTEST->click();
+    EXPECT_EQ(Messages(), QStringList{"warning: " + MovedSinceCalculateText(moved, false)});
+    EXPECT_TRUE(RegisterWrites().empty());
+  }
   // A temperature test's "T-Test" whose two modes both set the ADC's gain register
   // 10h to `gain` (hex), with AI1 against VSS as the shipped step table has it.
   void TemperatureTest(const char* gain) {
@@ -230,61 +243,74 @@ protected:
   TbodyFatForm* bodyFat = nullptr;
 };
 
-TEST_F(BenchJobs, BodyFatAndIqJobsGiveTheirOwnFiguresInEitherOrder) {
+// The body-fat test leaves the generator at its 49 kHz: the I/Q calibration made at
+// 1 kHz does not measure there; set back to 1 kHz on the generator panel, it does.
+TEST_F(BenchJobs, BodyFatAndIqJobsEachMeasureAtTheirOwnSetUp) {
   Open();
   w->rbACDCMode->setChecked(true);
   w->rbACAmount->setChecked(true);  // 100 AC rows, one packet of DC rows
   List("scanCAPTimer")->setCurrentIndex(0);
   emit List("scanCAPTimer")->activated(0);
 
-  BodyFatJobs();
   w->Pcalculate->click();
   ASSERT_TRUE(Messages().isEmpty());
   EXPECT_NEAR(Number("T_Resd"), 22, 0.05);
   EXPECT_NEAR(Number("edtDCResd"), 22, 1);
   IqRun();
   BodyFatJobs();
+  EXPECT_EQ(Text("T_Freq"), "50000");
+  IqRefused({"the generator's divider (DGDIV)", "the generator's period (DGRP)"});
+  EXPECT_EQ(Text("T_Freq"), "50000");
+  GeneratorAt1kHz(*prog);
   // The calibration made before the body-fat jobs measures as well.
   IqRun();
   BodyFatJobs();
 }
 
 // The stream's sample of the fixture's element of `ohms` without noise: DAC1's 0800h
-// (1.2 V) through it into the 1 kOhm sense resistor, at x1/4, half the ADC's word.
-int32_t DcReading(double ohms) {
-  return static_cast<int32_t>(std::lround(1.2 * 1000 / ohms * 0.25 / 2.4 * 8388608)) / 2;
+// (1.2 V) through it into the 1 kOhm sense resistor, at `gain`, half the ADC's word.
+int32_t DcReading(double ohms, double gain) {
+  return static_cast<int32_t>(std::lround(1.2 * 1000 / ohms * gain / 2.4 * 8388608)) / 2;
 }
 
-TEST_F(BenchJobs, DcJobsMeasureAtTheirGainWhateverATemperatureTestLeft) {
+// A temperature test leaves the ADC at its own gain: the DC run measures only at the
+// gain its calibration was made at; calibrated there, it measures the same strip, and
+// a gain that saturates the ADC gives no calibration.
+TEST_F(BenchJobs, DcJobsMeasureAtTheGainTheirCalibrationWasMadeAt) {
   Open();
   QuietReadings();
   w->rbDCMode->setChecked(true);
-  // The reference through the leads and directly, then the device through the leads.
-  const int32_t a0 = DcReading(5122), a1 = DcReading(5100), a2 = DcReading(10022);
-  const double resd = 5100.0 * a1 / a0 - 5100, strip = 5100.0 * a1 / a2 - resd;
-  ASSERT_NEAR(strip, 10000, 5);
-  auto calculate = [&] {
+  auto calculate = [&](double gain) {
+    // The reference through the leads and directly, then the device through the leads.
+    const int32_t a0 = DcReading(5122, gain), a1 = DcReading(5100, gain);
     w->Pcalculate->click();
     ASSERT_TRUE(Messages().isEmpty());
     EXPECT_EQ(Text("edtADC1"), QString::number(a0));
-    EXPECT_NEAR(Number("edtDCResd"), resd, 0.005);
+    EXPECT_NEAR(Number("edtDCResd"), 5100.0 * a1 / a0 - 5100, 0.005);
   };
-  auto run = [&] {
+  auto run = [&](double gain) {
+    const int32_t a0 = DcReading(5122, gain), a1 = DcReading(5100, gain), a2 = DcReading(10022, gain);
+    const double resd = 5100.0 * a1 / a0 - 5100;
     w->PCAPTEST->click();  // one packet of rows
     ASSERT_TRUE(Messages().isEmpty());
     EXPECT_EQ(Text("edtADC2"), QString::number(a2));
-    EXPECT_NEAR(Number("edtDCOhm"), strip, 0.02);
+    EXPECT_NEAR(Number("edtDCOhm"), 5100.0 * a1 / a2 - resd, 0.02);
+    EXPECT_NEAR(Number("edtDCOhm"), 10000, 5);
   };
-  calculate();
-  run();
-  for (const char* gain : {"08", "18"}) {  // x1, x16
-    SCOPED_TRACE(gain);
-    TemperatureTest(gain);
-    run();
-    TemperatureTest(gain);
-    calculate();
-    run();
-  }
+  calculate(0.25);
+  run(0.25);
+  TemperatureTest("08");  // x1
+  IqRefused({"the ADC's gain (AD1GN)"});
+  calculate(1);
+  run(1);
+  // x16: 1.2 V x 1000 / 5,122 ohm x 16 = 3.7 V, beyond the 2.4 V reference.
+  TemperatureTest("18");
+  const QString resd = Text("edtDCResd");
+  w->Pcalculate->click();
+  EXPECT_EQ(Messages(), QStringList{QCoreApplication::applicationName() + ": " +
+                                    CalibrationFullScaleText(kAdcFullScale, "DC")});
+  EXPECT_EQ(Text("edtDCResd"), resd);
+  IqRefused({"the ADC's gain (AD1GN)"});
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ protected:
       if (a == 0x0D || a == 0x0C) out.emplace_back(a, v);
     return out;
   }
-  void SetShadow(int address, uint8_t v) { prog->Mx_UP->SetRegShadow(address, v, 0); }
+  // The chip holds it, and the shadow took it from the chip on this link.
+  void SetShadow(int address, uint8_t v) { ChipHolds(address, v); }
 
   PacedUsb usb{sim.board, sim.clock};
   bool phases = true;
@@ -150,7 +151,8 @@ TEST_F(IQDiagnostics, MeasureAndOneShotConvertWithTheirSetUp) {
   W writes;
   for (auto [a, v] : RegisterWrites())
     if (a != 0x0F) writes.emplace_back(a, v);
-  EXPECT_EQ(writes, (W{{62, 0xEF}, {28, 0x03}, {30, 0x00}, {0x0D, 0x85}, {0x0D, 0x95}}));
+  // 62 keeps the bits the chip holds of FFh (it implements F9h) but 4 and 3, set to 01.
+  EXPECT_EQ(writes, (W{{62, 0xE9}, {28, 0x03}, {30, 0x00}, {0x0D, 0x85}, {0x0D, 0x95}}));
   for (const char* n : {"T_ADC1_2", "T_ADC2_2", "T_ADC3_2", "T_ADC4_2"}) EXPECT_EQ(Text(n), "0.00") << n;
   EXPECT_EQ(Text("T_IDATA_2"), "3.00");
   EXPECT_EQ(Text("T_YDATA_2"), "5.00");
@@ -209,8 +211,9 @@ TEST_F(IQDiagnostics, AnAcRunLogsTheReadOutsTheDiagnosticsFilled) {
   w->Pcalculate->click();
   ASSERT_TRUE(Messages().isEmpty());
   ScriptReadings([](uint64_t) { return std::pair<double, double>{1000, 0}; });
-  // "ADC1" .. "ADC4" fill column 0, "Measure" column 2; column 1 keeps "000000".
-  SetShadow(0x0D, 0x05);
+  // "ADC1" .. "ADC4" fill column 0, "Measure" column 2; column 1 keeps "000000". The
+  // generator keeps the divider the calibration was made at (0Dh bits 3:1, 2^6).
+  SetShadow(0x0D, 0x0D);
   for (int p = 0; p < 4; ++p) w->PADCn[p]->click();
   w->PIQTEST2->click();
   ASSERT_TRUE(Messages().isEmpty());

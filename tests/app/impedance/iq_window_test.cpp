@@ -343,7 +343,8 @@ TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
                        {.after = 1, .count = FaultSpan::UntilCleared, .reads = FaultSpan::UntilCleared});
        },
        "I/Q conversion failed"},
-      {"second reading at full scale", w->rbACMode, [&] { newFirst({4194303.5, 0}); }, "I/Q reading at full scale"},
+      {"second reading at full scale", w->rbACMode, [&] { newFirst({4194303.5, 0}); },
+       "I/Q reading at full scale (AC1: I): lower the generator's frequency, OP2's feedback or the ADC's gain; the calibration in force is kept"},
       {"link lost in the AC reading", w->rbACMode,
        [this] {
          sim.board.afterCommand = [this](const std::vector<uint8_t>& p) {
@@ -364,10 +365,10 @@ TEST_F(IQWindow, ACalibrationThatLosesItsReadingsKeepsTheLastOne) {
        "ADC stream lost"},
       {"second average at full scale", w->rbDCMode,
        [this] { ScriptStreams({[](uint64_t) { return 1500; }, [](uint64_t) { return 4194303; }}); },
-       "ADC reading at full scale"},
+       "ADC reading at full scale (DC1): lower the generator's frequency, OP2's feedback or the ADC's gain; the calibration in force is kept"},
       {"first average at full scale, AC+DC", w->rbACDCMode,
        [this] { ScriptStreams({[](uint64_t) { return -4194304; }, [](uint64_t) { return -2000; }}); },
-       "ADC reading at full scale"},
+       "ADC reading at full scale (DC): lower the generator's frequency, OP2's feedback or the ADC's gain; the calibration in force is kept"},
       {"averages of opposite signs", w->rbDCMode,
        [this] { ScriptStreams({[](uint64_t) { return 1500; }, [](uint64_t) { return -2000; }}); },
        "DC readings give no positive resistance"},

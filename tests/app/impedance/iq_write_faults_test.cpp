@@ -18,15 +18,17 @@ const QString kConversionFailed = "warning: I/Q conversion failed";
 
 class IQWriteFaults : public WriteFaultTest<IQWindowTest> {
 protected:
-  // A new program, connected, in `mode`: the demodulator reads 600, 800 on the
-  // reference and 2000, 0 on the device, the stream 1000 for list DC and 2000 for list DC1
-  // (scripted).
+  // A new program, connected, in `mode`, on a board that holds what the program's
+  // shadow starts with (not what an earlier run left): the demodulator reads 600, 800
+  // on the reference and 2000, 0 on the device, the stream 1000 for list DC and 2000
+  // for list DC1 (scripted).
   void Connect(const char* mode) {
     StopProgram();
     QFile::remove(Path("MxIQFormSet.txt"));
     sim.board.streaming = false;
     sim.board.samplesPerPoll = 5;
     Start();
+    ChipFromShadow(sim.board.chip, Shadow());
     ScriptReadings({600, 800}, [](uint64_t) { return std::pair<double, double>{2000, 0}; });
     ScriptStreams({[](uint64_t) { return 1000; }, [](uint64_t) { return 2000; }});
     Radio(mode)->setChecked(true);
@@ -65,10 +67,9 @@ const Bytes kStreamStart = {0xC4, 0x02};
 const Bytes kPoll = {0xC4, 0x04};
 const Bytes kStreamStop = {0xC4, 0x03};
 
-// In mode AC+DC: list AC0 (0Dh three times, 0Eh, 3Eh, 25h, 20h, 1Fh) and a reading,
-// list AC1 (0Dh, 0Dh, 1Fh) and a reading; the measuring codes (23, 24, 26, 27), list
-// DC (0Dh, the ADC's gain and scale, 13h), a stream, list DC1 (13h), a second stream,
-// the stop and the codes put back. A calibration that did not complete says why,
+// In mode AC+DC: list AC0 (0Dh twice, 0Eh, 25h, 1Fh) and a reading, list AC1 (0Dh,
+// 0Dh, 1Fh) and a reading; the measuring codes (23, 24, 26, 27), list DC (0Dh, 13h), a
+// stream, list DC1 (13h), a second stream, the stop and the codes put back. A calibration that did not complete says why,
 // stores nothing and leaves CAP TEST closed.
 TEST_F(IQWriteFaults, CalculateStopsAtTheLostReplyAndSaysSo) {
   const QStringList acFailed = {Calculate("I/Q conversion failed")};
@@ -76,7 +77,7 @@ TEST_F(IQWriteFaults, CalculateStopsAtTheLostReplyAndSaysSo) {
   const QStringList notRestored = {Calculate("DABIT registers not restored: the board did not answer")};
   const std::vector<FaultPoint> points = {
       {"the first packet, list AC0's first entry", RegisterWrite(0x0D), 1, acFailed},
-      {"list AC1's middle entry", RegisterWrite(0x0D), 5, acFailed},
+      {"list AC1's middle entry", RegisterWrite(0x0D), 4, acFailed},
       {"the second reading's I", RegisterRead(0x06), 2, acFailed},
       {"the measuring step's DABIT2 code", RegisterWrite(26), 1, dcFailed},
       {"list DC's IN1P entry", RegisterWrite(0x13), 1, dcFailed},
@@ -111,7 +112,7 @@ TEST_F(IQWriteFaults, AcRunStopsAtTheLostReplyAndSaysSo) {
 }
 
 // In mode DC+AC(ADC): the DC run writes the bias, reaction and measuring codes, list
-// DC (0Dh, the ADC's gain and scale, 13h), streams one packet of rows, stops and puts the codes back; the
+// DC (0Dh, 13h), streams one packet of rows, stops and puts the codes back; the
 // DC+AC(ADC) run writes list DC1 (13h), streams its rows and stops. A run whose
 // stream ended says so and no phase follows; the codes not put back after a whole
 // run are told; a lost reply to the very last stop leaves a whole run, which only the

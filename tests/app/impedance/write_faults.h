@@ -58,11 +58,12 @@ protected:
   // `prepare` starts a new program, connected, in the state before the job; `job`
   // runs it as the user does; `ended` checks that it ended and gave the window back.
   // A clean run first gives the packets; then, for each point and each fault, the
-  // job from the chip made equal to the shadow.
+  // job, each from the chip made equal to the shadow.
   void ExpectEachFaultTold(const std::function<void()>& prepare, const std::function<void()>& job,
                            const std::function<void()>& ended, const std::vector<FaultPoint>& points) {
     prepare();
     this->sim.board.ClearLog();
+    ChipFromShadow(this->sim.board.chip, Shadow());
     job();
     const std::vector<Bytes> clean = this->Sent();
     ASSERT_TRUE(this->Messages().isEmpty());

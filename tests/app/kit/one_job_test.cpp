@@ -23,6 +23,7 @@
 #include "block_panels/wave_generator.h"
 #include "impedance/bodyfat_test_window.h"
 #include "instruments/power_grid.h"
+#include "app/support/generator_pick.h"
 #include "session.h"
 #include "shell/memory_view.h"
 
@@ -186,8 +187,13 @@ std::vector<Case> Cases() {
   return {
       // The examples.
       {TTest(), LoadReg()},
+      // The body-fat calibration leaves the generator at its own frequency: the user sets
+      // it back to 1 kHz before the I/Q test.
       {capTest, ClickOf("Impedance Test", [](Session& s) { return s.Button(s.prog->bodyFatForm, "btnImpedanceTest"); },
-                        [](Session& s) { s.Button(s.prog->bodyFatForm, "btnCalculate")->click(); })},
+                        [](Session& s) {
+                          s.Button(s.prog->bodyFatForm, "btnCalculate")->click();
+                          GeneratorAt1kHz(*s.prog);
+                        })},
       {catchAdc, ClickOf("I/Q DC CAP TEST", [](Session& s) { return s.prog->IQForm->PCAPTEST; },
                          [](Session& s) { IqCalibrated(s, "rbDCMode"); })},
       {catchAdc, ClickOf("I/Q DC Calculate", [](Session& s) { return s.prog->IQForm->Pcalculate; },

@@ -188,7 +188,7 @@ TEST_F(ChipDefinitionProgram, ShippedFieldsAgreeWithTheFixedAddresses) {
   EXPECT_EQ(g.VDDAXCaptions[7], "5.0");
   const char* clocks[] = {"1900000", "2100000", "3800000", "4200000", "7600000", "8400000"};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(g.ClockTexts[k], clocks[k]);
-  const int counts[] = {8, 3, 10, 2, 8, 10, 2};
+  const int counts[] = {5, 3, 3, 2, 5, 3, 2};
   for (int l = 0; l < IQRegListCount; ++l) EXPECT_EQ(g.IQRegCounts[l], counts[l]) << l;
   auto last = [&g](int l) { return g.IQRegLists[l][g.IQRegCounts[l] - 1]; };
   // The calibration reads the reference through the leads (AI6), then directly (AI4).
@@ -277,7 +277,7 @@ TEST_F(ChipDefinitionProgram, ProductSwitchParsesTheOtherDefinition) {
   EXPECT_EQ(prog->G.RegWordList->Count(), 2);
   EXPECT_EQ(prog->G.RegBitList->Count(), 1);
   EXPECT_EQ(prog->G.IQRegCounts[IQ_AC0], 0);
-  EXPECT_EQ(prog->G.IQRegLists[IQ_AC0][7].Address, 0x1F);
+  EXPECT_EQ(prog->G.IQRegLists[IQ_AC0][4].Address, 0x1F);
   EXPECT_EQ(prog->Mx_Reg2->SWordReg->rowCount(), 2);
   EXPECT_EQ(prog->Mx_Reg2->SByteReg->rowCount(), 0);
 

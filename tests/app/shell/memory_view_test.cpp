@@ -143,7 +143,9 @@ TEST_F(MemoryView, KeypadAndKeyboardEdits) {
   EXPECT_EQ(TypeIntoKeypad(*prog->MxPopSelHex, [&] { GridDoubleClick(ram->SGD, Col(0x85), Row(0x85)); }, "7e"),
             "Ram0085=3C");
   WithoutKeypad(*prog->MxPopSelHex, [&] { GridDoubleClick(ram->SGD, Col(0x05), Row(0x05)); });
-  EXPECT_EQ(SentText(), (std::vector<std::string>{"W 85 7E", "R 85 1"}));
+  // The bank the chip is on decides where the byte lands: 7Fh, not read on this link,
+  // is read first.
+  EXPECT_EQ(SentText(), (std::vector<std::string>{"R 7F 1", "W 85 7E", "R 85 1"}));
 
   // Enter writes the text shown. In bank 1 only the address's low byte travels, so
   // bank 1 is selected for the write and its read-back, and 7Fh is put back.

@@ -126,7 +126,7 @@ TEST_F(ReadChip, ALostReplyEndsTheReadAndTellsTheUser) {
   Shadow(0x7F) = 0x03;
   sim.dialogs.messages.clear();
   Connect();
-  sim.board.Arm(BoardFault::EmptyReply, {.after = 3});
+  sim.board.Arm(BoardFault::EmptyReply, {.after = 4});  // 7Fh read and written, 00h..05h read
   Click("Menu_ReadREG");
   ASSERT_EQ(sim.dialogs.messages.size(), 1);
   EXPECT_TRUE(sim.dialogs.messages[0].text.startsWith("Read REG Fail"));
@@ -154,11 +154,13 @@ TEST_F(ReadChip, RefreshOrderDecidesTheMarksOfRegisterRanges) {
   EXPECT_EQ(ram->SGD->Cell(2, 1), "5C");
 }
 
+// Bank 0 selected with 7Fh's other bits as the chip holds them: 7Fh, shown but not read
+// on this link, is read first.
 TEST_F(ReadChip, ReadRegOnlyLeavesTheBankBitClear) {
   Shadow(0x7F) = 0x05;
   Click("Menu_ReadREG");
-  EXPECT_EQ(SentText(), Concat({{"W 7F 04"}, registerReads, {"W 7F 04"}}));
-  EXPECT_EQ(Shadow(0x7F), 0x04);
+  EXPECT_EQ(SentText(), Concat({{"R 7F 1", "W 7F 02"}, registerReads, {"W 7F 02"}}));
+  EXPECT_EQ(Shadow(0x7F), 0x02);
   EXPECT_EQ(Shadow(0x0C), static_cast<uint8_t>(0x0C * 7 + 3));
   EXPECT_EQ(Shadow(0x80), 0xEE);
 }
@@ -295,13 +297,15 @@ TEST_F(RegisterFiles, SaveRamWritesBothBanksAsCArrays) {
 TEST_F(RegisterFiles, LoadRegWritesEachLineWithoutReadBack) {
   Define("#REGBYTE\n2AH OSC 0FFH\n");
   Connect();
-  Shadow(0x7F) = 0x03;
+  Shadow(0x7F) = 0x01;  // shown, not read: the chip's 03h is read first
+  sim.board.chip.Poke(0x7F, 0x03);
   Shadow(0x3E) = 0x44;
   WriteFile("in.reg",
             "07FH 001H\r\n7fh 1\r\n; comment\r\n\r\n3EH 5\r\n0x12 5\r\n201H 9\r\n-1 4\r\n02AH 1FFH \"note\r\n");
   sim.dialogs.openAnswers << Path("in.reg");
   Click("LoadREG");
-  EXPECT_EQ(SentText(), (std::vector<std::string>{"W 7F 02", "W 3E 00", "W 7F 01", "W 7F 01", "W 3E 05", "W 2A FF"}));
+  EXPECT_EQ(SentText(),
+            (std::vector<std::string>{"R 7F 1", "W 7F 02", "W 3E 00", "W 7F 01", "W 7F 01", "W 3E 05", "W 2A FF"}));
   EXPECT_EQ(Shadow(0x7F), 0x01);
   EXPECT_EQ(Shadow(0x3E), 0x05);
   EXPECT_EQ(Shadow(0x201), 0x09);  // beyond the transfer buffer: the shadow only
@@ -335,15 +339,18 @@ TEST_F(RegisterFiles, LoadRegStopsAtTheFirstLineTheBoardDidNotConfirm) {
   EXPECT_EQ(sim.dialogs.messages[0].text,
             fail + " (no line of the file was sent): the board is not connected; \"USB Scan\" connects it");
 
-  // Exchanges: 7Fh, 3Eh, then lines 1, 2, 4, 5.
+  // Exchanges on a link opened anew: 7Fh read (not read on this link) and written, 3Eh,
+  // then lines 1, 2, 4, 5.
   const QString unconfirmed = ": its write was not confirmed by the board, and the lines after it were not sent";
+  const QString noLine = fail + ": the board did not answer; no line of the file was sent";
   const struct {
     int exchange;
     QString message;
-  } cases[] = {{1, fail + ": the board did not answer; no line of the file was sent"},
-               {3, fail + " at line 1 \"020H 011H\"" + unconfirmed},
-               {5, fail + " at line 4 \"023H 033H\"" + unconfirmed},
-               {6, fail + " at line 5 \"024H 044H\"" + unconfirmed}};
+  } cases[] = {{1, noLine},
+               {2, noLine},
+               {4, fail + " at line 1 \"020H 011H\"" + unconfirmed},
+               {6, fail + " at line 4 \"023H 033H\"" + unconfirmed},
+               {7, fail + " at line 5 \"024H 044H\"" + unconfirmed}};
   for (SimBoard::Kind kind : BoardKinds)
     for (const auto& c : cases)
       for (BoardFault fault : AllReplyFaults) {
@@ -362,8 +369,8 @@ TEST_F(RegisterFiles, LoadRegStopsAtTheFirstLineTheBoardDidNotConfirm) {
         EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
         EXPECT_EQ(ShadowAgainstChip(G().Channels[0].RegShadow, sim.board.chip), std::vector<std::string>{});
         // The views show the shadow: the line whose reply was lost is in, the next is not.
-        EXPECT_EQ(Shadow(0x20), c.exchange >= 3 ? 0x11 : 0x5C);
-        EXPECT_EQ(Shadow(0x24), c.exchange >= 6 ? 0x44 : 0x5C);
+        EXPECT_EQ(Shadow(0x20), c.exchange >= 4 ? 0x11 : 0x5C);
+        EXPECT_EQ(Shadow(0x24), c.exchange >= 7 ? 0x44 : 0x5C);
         EXPECT_EQ(prog->Mx_Reg2->SByteReg->Cell(0, 1), IntToHexW(Shadow(0x20), 2));
       }
 }
@@ -381,8 +388,9 @@ TEST_F(RegisterFiles, LoadRegWritesRamLinesToTheirOwnBank) {
   sim.dialogs.openAnswers << Path("in.reg");
   Click("LoadREG");
   // With bank 1 selected by the line 07FH 001H, 186h goes as it is.
-  EXPECT_EQ(SentText(), (std::vector<std::string>{"W 7F 00", "W 3E 00", "W 85 A1", "W 7F 01", "W 85 B2", "W 7F 00",
-                                                  "W 7F 01", "W 7F 00", "W 86 C3", "W 7F 01", "W 86 D4"}));
+  // 7Fh, not read on this link, is read before its bank bit is cleared.
+  EXPECT_EQ(SentText(), (std::vector<std::string>{"R 7F 1", "W 7F 00", "W 3E 00", "W 85 A1", "W 7F 01", "W 85 B2",
+                                                  "W 7F 00", "W 7F 01", "W 7F 00", "W 86 C3", "W 7F 01", "W 86 D4"}));
   EXPECT_TRUE(sim.dialogs.messages.isEmpty());
   for (auto [a, v] : {std::pair{0x85, 0xA1}, {0x185, 0xB2}, {0x86, 0xC3}, {0x186, 0xD4}, {0x7F, 0x01}}) {
     EXPECT_EQ(sim.board.chip.Peek(a), v) << a;

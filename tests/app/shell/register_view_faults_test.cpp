@@ -50,13 +50,15 @@ TEST_F(RegisterViewFaults, AnEditLosingAReplyLeavesTheShadowAsTheChipAndTheGrids
   const std::vector<Case> cases = {
       {"bit register, keypad", 2, [&] { Keys([&] { GridDoubleClick(reg->SREG, 0, 0); }, "c3"); },
        [](int) { return std::vector<int>{0xC3, 0x00, 0x00, 0x00}; }},
-      {"bit 7, menu", 2,
+      // A bit's write keeps the register's other bits as the chip holds them: on the
+      // link opened anew 01h is read first (1), then written (2) and read back (3).
+      {"bit 7, menu", 3,
        [&] {
          GridDoubleClick(reg->SREG, 1, 0);
          reg->PMBit->hide();
          reg->PMBitSet->trigger();
        },
-       [](int) { return std::vector<int>{0xA5, 0x00, 0x00, 0x00}; }},
+       [](int k) { return std::vector<int>{k >= 2 ? 0xA5 : 0x25, 0x00, 0x00, 0x00}; }},
       {"byte, keypad", 2, [&] { Keys([&] { GridDoubleClick(reg->SByteReg, 0, 0); }, "3c"); },
        [](int) { return std::vector<int>{0x25, 0x3C, 0x00, 0x00}; }},
       {"byte, typed", 2,

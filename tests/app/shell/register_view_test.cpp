@@ -142,7 +142,9 @@ TEST_F(RegisterView, BitMenuSetsAndClearsOneBit) {
   GridDoubleClick(reg->SREG, 7, 0);  // bit 1
   reg->PMBit->hide();
   reg->PMBitSet->trigger();
-  EXPECT_EQ(SentText(), (std::vector<std::string>{"W 01 25", "R 01 1", "W 01 27", "R 01 1"}));
+  // The other bits are the chip's: 01h, shown but not read on this link, is read
+  // before the first bit goes; the second goes at once.
+  EXPECT_EQ(SentText(), (std::vector<std::string>{"R 01 1", "W 01 25", "R 01 1", "W 01 27", "R 01 1"}));
 
   GridDoubleClick(reg->SREG, 3, 1);  // register 31h opens no menu
   EXPECT_FALSE(reg->PMBit->isVisible());

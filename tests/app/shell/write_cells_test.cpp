@@ -86,6 +86,7 @@ TEST_F(ShellCellWrites, LoadRegTellsHowTheLineFailed) {
       Shadow(0x7F) = 0x40;
       Shadow(0x85) = Shadow(0x185) = 0x50;
       ChipFromShadow(sim.board.chip, G().Channels[0].RegShadow);
+      ShadowFromChip();
       sim.dialogs.messages.clear();
       sim.dialogs.openAnswers << Path("in.reg");
       if (c.outgoing) {

@@ -156,6 +156,7 @@ protected:
     shadow[0x190] = 0x22;
     this->prog->Mx_UP->RunRefreshChain();
     ChipFromShadow(this->sim.board.chip, shadow);
+    this->ShadowFromChip();
     this->sim.board.ClearLog();
     w.write(0x90, 0x00);
     const std::vector<std::string> sent = SentTexts();
@@ -191,6 +192,7 @@ private:
     shadow[0x20] = 0x30;
     this->prog->Mx_UP->RunRefreshChain();
     ChipFromShadow(this->sim.board.chip, shadow);
+    this->ShadowFromChip();
     this->sim.board.ClearLog();
   }
 };

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "link/mx_up.h"
 #include "shell/main_panel.h"
 #include "support/board_faults.h"
 
@@ -75,4 +76,13 @@ QAction* ProgramTest::Item(const QString& name) const {
 
 void ProgramTest::Click(const QString& menuItem) const {
   if (QAction* a = Item(menuItem)) a->trigger();
+}
+
+void ProgramTest::ChipHolds(int address, uint8_t value) {
+  sim.board.chip.Poke(address, value);
+  prog->Mx_UP->StoreRead(address, sim.board.chip.Peek(address), 0);
+}
+
+void ProgramTest::ShadowFromChip() const {
+  for (int a = 0; a < RegShadowSize; ++a) prog->Mx_UP->MarkFromChip(a);
 }

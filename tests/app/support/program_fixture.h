@@ -43,6 +43,13 @@ protected:
   // runs; an empty function stops watching.
   void WatchRefreshes(std::function<void(RefreshView)> seen);
 
+  // The chip holds `value` at `address`, and the shadow has taken it from the chip on
+  // this link (as a read does), so a field write keeps its other bits without a read.
+  void ChipHolds(int address, uint8_t value);
+  // Every cell of the shadow counts as taken from the chip on this link, as after Read
+  // Chip (for tests that made the chip equal to the shadow themselves).
+  void ShadowFromChip() const;
+
   // Host -> board packets since the log was last cleared.
   std::vector<Bytes> Sent() const { return sim.board.Sent(); }
 
