@@ -133,9 +133,11 @@ void BM_CaptureSoak(benchmark::State& state) {
         state.SkipWithError("a capture did not complete");
         return;
       }
-      if (!dialogs.messages.isEmpty()) {
-        state.SkipWithError(("a capture showed a message: " + dialogs.messages.first().text.toStdString()).c_str());
-        return;
+      for (const auto* shown : {&dialogs.messages, &dialogs.notices}) {
+        if (!shown->isEmpty()) {
+          state.SkipWithError(("a capture showed a message: " + shown->first().text.toStdString()).c_str());
+          return;
+        }
       }
       Idle(20);
     }

@@ -12,15 +12,9 @@ class TSegmentArray : public QWidget {
 public:
   explicit TSegmentArray(QWidget* parent = nullptr);
 
-  QColor OnColor() const { return on_; }
-  QColor OffColor() const { return off_; }
-  QColor BackColor() const { return back_; }
-  int SegWidth() const { return seg_; }
-  int Margin() const { return margin_; }
   QString Caption() const { return caption_; }
   int Digit() const { return digit_; }
   int DotCount() const { return dots_; }
-  bool LeftZero() const { return left_zero_; }
 
   void SetOnColor(const QColor& c);
   void SetOffColor(const QColor& c);

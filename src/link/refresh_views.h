@@ -15,7 +15,11 @@ enum class RefreshView : uint8_t {
   WaveGenerator,
   WaveViewer,
   BodyfatPanel,
+  Count,  // not a window: the number of them
 };
+
+// A set holds one bit per window in 8 bits.
+static_assert(static_cast<unsigned>(RefreshView::Count) <= 8, "RefreshViews has no bit for every RefreshView");
 
 // A set of register-driven windows; the order they refresh in is the list's, not the
 // order they were named in.
@@ -28,7 +32,7 @@ public:
   }
   static constexpr RefreshViews All() {
     RefreshViews s;
-    s.bits_ = 0xFF;
+    s.bits_ = static_cast<uint8_t>((1u << static_cast<unsigned>(RefreshView::Count)) - 1);
     return s;
   }
   constexpr RefreshViews Without(RefreshView v) const {

@@ -97,7 +97,7 @@ int ScriptedDialogs::MessageBox(QWidget*, const QString& text, const QString& ca
 }
 
 void ScriptedDialogs::Notice(QWidget*, const QString& text, const QString& caption) {
-  messages.append({text, caption, MB_OK});
+  notices.append({text, caption, MB_OK});
 }
 
 QString ScriptedDialogs::OpenFileName(QWidget*, const FileDialogRequest& r) {

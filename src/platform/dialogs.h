@@ -74,14 +74,15 @@ class ScriptedDialogs : public Dialogs {
 public:
   struct Shown { QString text; QString caption; int buttons; };
   int MessageBox(QWidget* parent, const QString& text, const QString& caption, int buttons) override;
-  // Recorded among the messages, as a box with the button OK.
+  // Recorded in `notices`, apart from the boxes that wait for the user.
   void Notice(QWidget* parent, const QString& text, const QString& caption) override;
   QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
   bool OpenWithDesktop(const QString& path) override;
   QColor ChooseColor(QWidget* parent, const QColor& initial) override;
 
-  QList<Shown> messages;
+  QList<Shown> messages;  // message boxes
+  QList<Shown> notices;   // notices (buttons: MB_OK)
   QList<int> answers;
   QStringList openAnswers;
   QStringList saveAnswers;

@@ -103,6 +103,7 @@ void FuzzProgram::Tidy() {
   sim_.board.ClearLog();
   ScriptedDialogs& d = sim_.dialogs;
   d.messages.clear();
+  d.notices.clear();
   d.answers.clear();
   d.openAnswers.clear();
   d.saveAnswers.clear();

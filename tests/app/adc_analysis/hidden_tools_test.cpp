@@ -111,7 +111,6 @@ TEST_F(HiddenTools, DisplayKeepsItsCaptionWithoutAGoodReading) {
 
 TEST_F(HiddenTools, ExternalModeScalesByTheCalibration) {
   w->ExtADCClick();
-  w->Timer1->stop();
   w->DmmCalValue = 500000;
   w->DmmCalReading = 50000;
   sim.board.singleValueA = 1234;
@@ -179,7 +178,6 @@ TEST_F(HiddenTools, CalibrationWithoutAReadingKeepsThePair) {
   Click("USBScan");
   sim.board.singleValueA = 100;
   w->ExtADC->click();
-  w->Timer1->stop();
   EXPECT_EQ(Reading(), QString::number(std::floor(100.0 * 1500 * 100 / 777), 'f', 0));
   StopProgram();
   EXPECT_TRUE(QString::fromLatin1(ReadFile("MxADC.cfg")).split(QRegularExpression("\r?\n")).contains("    1500     777"));

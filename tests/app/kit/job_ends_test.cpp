@@ -54,20 +54,22 @@ TEST_P(JobEnds, TheNextJobStarts) {
   const Ending& e = GetParam();
   Session s;
   e.prepare(s);
-  s.sim.dialogs.messages.clear();
+  s.ClearShown();
   e.run(s);
   EXPECT_EQ(s.Messages(), e.shown.isEmpty() ? QStringList() : QStringList{e.shown});
+  EXPECT_TRUE(s.Notices().isEmpty()) << s.Notices().join('\n').toStdString();
   EXPECT_TRUE(s.prog->Jobs.Idle());
 
   // The board is plugged in again and connected, and a register file loads.
   s.sim.board.ClearFaults();
-  s.sim.dialogs.messages.clear();
+  s.ClearShown();
   s.Menu("USBScan");
   s.Write("one.reg", kOneRegister);
   s.sim.dialogs.openAnswers = {s.Path("one.reg")};
   s.sim.board.ClearLog();
   s.Menu("LoadREG");
   EXPECT_TRUE(s.Messages().isEmpty()) << s.Messages().join('\n').toStdString();
+  EXPECT_TRUE(s.Notices().isEmpty()) << s.Notices().join('\n').toStdString();
   EXPECT_EQ(s.sim.board.chip.Peek(0x10), 0x0C);
 }
 

@@ -309,7 +309,7 @@ TEST_P(OneJob, AnotherJobIsRefusedAndStartsOnceTheFirstHasEnded) {
   auto prepare = [&](Session& s) {
     c.second.prepare ? c.second.prepare(s) : void();
     c.running.prepare(s);
-    s.sim.dialogs.messages.clear();
+    s.ClearShown();
   };
 
   Session alone;
@@ -317,11 +317,14 @@ TEST_P(OneJob, AnotherJobIsRefusedAndStartsOnceTheFirstHasEnded) {
   ASSERT_TRUE(RunWith(alone, c.running, nullptr));
   const QStringList results = c.running.results(alone);
   ASSERT_TRUE(alone.Messages().isEmpty()) << alone.Messages().join('\n').toStdString();
+  ASSERT_TRUE(alone.Notices().isEmpty()) << alone.Notices().join('\n').toStdString();
 
   Session both;
   prepare(both);
   ASSERT_TRUE(RunWith(both, c.running, &c.second));
-  EXPECT_EQ(both.Messages(), QStringList{c.running.refusal});
+  // The refusal is a notice: no box holds up the running job.
+  EXPECT_EQ(both.Notices(), QStringList{c.running.refusal});
+  EXPECT_TRUE(both.Messages().isEmpty()) << both.Messages().join('\n').toStdString();
   EXPECT_EQ(c.running.results(both), results);
   auto jobPackets = [&](const Session& s) {
     std::vector<Bytes> sent = s.Sent();
@@ -335,10 +338,10 @@ TEST_P(OneJob, AnotherJobIsRefusedAndStartsOnceTheFirstHasEnded) {
   }
 
   // The running job has ended: the same click starts the other job.
-  both.sim.dialogs.messages.clear();
+  both.ClearShown();
   const size_t sent = both.Sent().size();
   c.second.click(both);
-  EXPECT_FALSE(both.Messages().contains(c.running.refusal));
+  EXPECT_TRUE(both.Notices().isEmpty()) << both.Notices().join('\n').toStdString();
   if (c.second.started) {
     EXPECT_TRUE(c.second.started(both));
   } else {

@@ -78,9 +78,16 @@ struct Session {
                   Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
   }
-  QStringList Messages() const {
+  // The texts of the message boxes shown, and of the notices (a refused job's).
+  QStringList Messages() const { return Texts(sim.dialogs.messages); }
+  QStringList Notices() const { return Texts(sim.dialogs.notices); }
+  void ClearShown() {
+    sim.dialogs.messages.clear();
+    sim.dialogs.notices.clear();
+  }
+  static QStringList Texts(const QList<ScriptedDialogs::Shown>& shown) {
     QStringList out;
-    for (const auto& m : sim.dialogs.messages) out << m.text;
+    for (const auto& m : shown) out << m.text;
     return out;
   }
   std::vector<Bytes> Sent() const { return sim.board.Sent(); }

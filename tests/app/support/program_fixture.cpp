@@ -25,7 +25,13 @@ void ProgramTest::SetUp() {
   if (copyData) CopyShippedData(dir.path());
 }
 
-void ProgramTest::TearDown() { StopProgram(); }
+void ProgramTest::TearDown() {
+  StopProgram();
+  // A refused job is told in a notice, which the message boxes a test looks at leave
+  // out: a test that means a refusal takes it from the notices, and any other fails.
+  for (const ScriptedDialogs::Shown& n : sim.dialogs.notices)
+    ADD_FAILURE() << "a job was refused: " << n.text.toStdString();
+}
 
 void ProgramTest::StartProgram(bool runStartUp) {
   prog = std::make_unique<Program>(dir.path(), sim.platform);

@@ -21,6 +21,7 @@ using Bytes = std::vector<uint8_t>;
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override;
+  // Closes the program; a refusal notice left in the dialogs' record fails the test.
   void TearDown() override;
 
   // Creates the program (and runs the start-up step unless told not to).
