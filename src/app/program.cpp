@@ -230,9 +230,13 @@ Qt::WindowStates WindowStateOf(uint8_t s) {
 // The windows the placement store remembers: the main window, the panels and the dialogs.
 void Program::RegisterPlacements() {
   TRestoreWin* store = MainPanel->RestoreWin1;
-  store->ScreenSize = [] {
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry().size() : QSize(1024, 768);
+  store->Screens = [] {
+    QList<QRect> areas;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) areas << primary->availableGeometry();
+    for (QScreen* s : QGuiApplication::screens())
+      if (s != primary) areas << s->availableGeometry();
+    return areas;
   };
   TMainPanel* m = MainPanel;
   TRestoreWin::Window main;
@@ -268,6 +272,7 @@ void Program::RegisterPlacements() {
       // The frame's least size, its title bar and the panel's least size: no smaller
       // frame can be dragged.
       w.minimumSize = [panel] { return panel->Frame() ? panel->Frame()->minimumSizeHint() : panel->minimumSizeHint(); };
+      w.inMainWindow = true;
     } else {
       w.sizeable = false;
       w.bounds = [form] { return form->geometry(); };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "common/errors.h"
@@ -11,6 +12,44 @@ namespace {
 // The file stores 1 for maximized and 2 for minimized, the reverse of WindowState.
 uint8_t FileStateOf(uint8_t s) { return s == 2 ? 1 : s == 1 ? 2 : 0; }
 uint8_t StateOfFile(int s) { return s == 1 ? 2 : s == 2 ? 1 : 0; }
+
+// Pixels of a window kept on its screen at the right and below.
+constexpr int kEdge = 20;
+// The window buttons at the right end of a title bar, which do not drag the window.
+constexpr int kButtons = 100;
+// Beyond any desktop: stored numbers are bounded to it, so no sum of them overflows.
+constexpr int kFar = 1 << 24;
+
+int Bounded(int v) { return std::clamp(v, -kFar, kFar); }
+
+// The stretch of the title bar that drags the window, [first, second): from its left
+// end up to the window buttons, and never shorter than kEdge.
+std::pair<int, int> Grip(const QRect& r) {
+  return {r.left(), r.left() + std::max(kEdge, r.width() - kButtons)};
+}
+
+// Whether the title bar of r can be grabbed on screen s: its top edge lies on the
+// screen with room below it, and kEdge pixels of its grip lie across the screen.
+bool CanGrab(const QRect& r, const QRect& s) {
+  const auto [from, to] = Grip(r);
+  const int across = std::min(to, s.left() + s.width()) - std::max(from, s.left());
+  return across >= kEdge && r.top() >= s.top() && r.top() <= s.top() + s.height() - kEdge;
+}
+
+// The screen r belongs on: the first on which its title bar can be grabbed, else the
+// one nearest its grip (the first of equals, the primary screen leading).
+QRect HomeScreen(const QRect& r, const QList<QRect>& screens) {
+  for (const QRect& s : screens)
+    if (CanGrab(r, s)) return s;
+  const auto [from, to] = Grip(r);
+  auto distance = [&](const QRect& s) {
+    const int64_t dx = std::max({0, s.left() - to, from - (s.left() + s.width())});
+    const int64_t dy = std::max({0, s.top() - r.top(), r.top() - (s.top() + s.height())});
+    return dx * dx + dy * dy;
+  };
+  return *std::min_element(screens.begin(), screens.end(),
+                           [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
+}
 }  // namespace
 
 TRestoreWin::TRestoreWin(const QString& baseName) : base_(baseName) {}
@@ -118,13 +157,27 @@ void TRestoreWin::ApplyToAllForms() {
   for (const Window& w : Windows) ApplyToForm(w);
 }
 
-QRect TRestoreWin::FitToScreen(QRect r, uint8_t state, bool sizeable) const {
-  if (state != 0 || !sizeable || !ScreenSize) return r;
-  QSize s = ScreenSize();
-  if (r.width() > s.width()) r.setWidth(s.width());
-  if (r.height() > s.height()) r.setHeight(s.height());
-  if (r.left() > s.width() - 20) r.moveLeft(s.width() - r.width());
-  if (r.top() > s.height() - 20) r.moveTop(s.height() - r.height());
+QRect TRestoreWin::FitToScreen(QRect r, uint8_t state, const Window& w) const {
+  QList<QRect> screens = Screens ? Screens() : QList<QRect>();
+  if (screens.isEmpty()) return r;
+  // A panel's screen is the main window's client area, as large as the primary screen.
+  if (w.inMainWindow) screens = {QRect(QPoint(0, 0), screens.first().size())};
+  const QRect s = HomeScreen(r, screens);
+  if (state == 0 && w.sizeable) {
+    // Not above the screen, yet never below what the content needs: on a small screen
+    // the window is larger than the screen, and the main window scrolls.
+    const QSize least = w.minimumSize ? w.minimumSize() : QSize();
+    r.setWidth(std::max(std::min(r.width(), s.width()), least.width()));
+    r.setHeight(std::max(std::min(r.height(), s.height()), least.height()));
+  }
+  const int right = s.left() + s.width();
+  const int bottom = s.top() + s.height();
+  if (r.left() > right - kEdge) r.moveLeft(right - r.width());
+  if (r.top() > bottom - kEdge) r.moveTop(bottom - r.height());
+  // Off the left or top edge, or pushed there by a window higher or wider than the
+  // screen: the title bar comes back onto the screen.
+  if (r.top() < s.top()) r.moveTop(s.top());
+  if (Grip(r).second < s.left() + kEdge) r.moveLeft(s.left());
   return r;
 }
 
@@ -132,22 +185,26 @@ void TRestoreWin::ApplyToForm(const Window& w) {
   Node* n = Find(w.name);
   if (!n || !w.designedPosition) return;
   QRect r = w.bounds ? w.bounds() : QRect();
-  r.moveTo(n->Left, n->Top);
+  const QPoint stored(Bounded(n->Left), Bounded(n->Top));
+  r.moveTo(stored);
   bool sizeUnseen = false;
   if (w.sizeable) {
-    const QSize stored(n->Width, n->Height);
-    // A window wider or higher than the screen is fitted to it, and stored so.
-    QSize least = w.minimumSize ? w.minimumSize() : QSize();
-    if (ScreenSize) least = least.boundedTo(ScreenSize());
-    sizeUnseen = stored.width() <= 0 || stored.height() <= 0 || stored.width() < least.width() ||
-                 stored.height() < least.height();
-    if (!sizeUnseen) r.setSize(stored);
+    const QSize size(Bounded(n->Width), Bounded(n->Height));
+    const QSize least = w.minimumSize ? w.minimumSize() : QSize();
+    sizeUnseen = size.width() <= 0 || size.height() <= 0 || size.width() < least.width() ||
+                 size.height() < least.height();
+    if (!sizeUnseen) r.setSize(size);
   }
-  r = FitToScreen(r, n->WindowState, w.sizeable);
+  r = FitToScreen(r, n->WindowState, w);
+  // Written back at every close, such a size or position would lose the window for
+  // good: the entry takes what the window got.
   if (sizeUnseen) {
-    // Written back at every close, such a size would lose the window for good.
     n->Width = r.width();
     n->Height = r.height();
+  }
+  if (r.topLeft() != QPoint(n->Left, n->Top)) {
+    n->Left = r.left();
+    n->Top = r.top();
   }
   // The bounds first, then the state: a maximized window goes back to them.
   if (w.setBounds) w.setBounds(r, w.sizeable);

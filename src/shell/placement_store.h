@@ -31,11 +31,14 @@ public:
     // Whether the window came on screen in this run (unset: taken as yes). One that
     // never did keeps the entry read for it: its bounds and state were never the user's.
     std::function<bool()> shownInSession;
-    // The smallest size the window can be seen at (unset: any positive size). A stored
-    // size below it, or one not positive, counts as none.
+    // The size the window's content needs (unset: any positive size). A stored size
+    // below it, or one not positive, counts as none, and no fit to the screen goes below it.
     std::function<QSize()> minimumSize;
     bool designedPosition = true;
     bool sizeable = true;
+    // Held in the main window's client area (a panel): placed in its coordinates, which
+    // start at 0,0, with the primary screen's size as the screen.
+    bool inMainWindow = false;
   };
 
   static constexpr int Capacity = 40;
@@ -53,8 +56,9 @@ public:
 
   // Windows owned by the application, in creation order.
   QList<Window> Windows;
-  // The screen size used to keep windows on screen.
-  std::function<QSize()> ScreenSize;
+  // The screens' available areas in desktop coordinates, the primary screen first;
+  // unset or empty: windows are placed as stored.
+  std::function<QList<QRect>()> Screens;
 
   void FormShowHook();   // the main window's show event
   void FormCloseHook();  // after the main window's close handler
@@ -65,10 +69,13 @@ public:
   void SaveToFile();
   void ApplyToAllForms();
   // A stored size the window cannot be seen at is not applied: the window keeps the
-  // size it has (its design size), and its entry takes that size.
+  // size it has (its design size), and its entry takes that size. A window whose title
+  // bar would lie off every screen is pulled back, and its entry takes that position.
   void ApplyToForm(const Window& w);
   void RecordForm(const Window& w);
-  QRect FitToScreen(QRect r, uint8_t state, bool sizeable) const;
+  // A normal sizeable window is fitted to its screen, never below the size its content
+  // needs; any window whose title bar cannot be grabbed on a screen is pulled back.
+  QRect FitToScreen(QRect r, uint8_t state, const Window& w) const;
 
   // The file's text form, CR LF line ends (what SaveToFile writes): at most Capacity
   // entries, whatever the table holds, so the file reads back as written.

@@ -106,7 +106,7 @@ TEST(PlacementStore, BadFilesAreReadAsFarAsTheyGo) {
 
 TEST(PlacementStore, ApplyHonoursPositionModeSizeAndScreen) {
   TRestoreWin store("/x");
-  store.ScreenSize = [] { return QSize(800, 600); };
+  store.Screens = [] { return QList<QRect>{{0, 0, 800, 600}}; };
   store.Parse("1.10\r\n3\r\nA\r\n  900  100 1000  200    0    1\r\nB\r\n   30   40   50   60    1    0\r\n"
               "C\r\n    5    5    5    5    0    0\r\n");
   FakeWindow a, b, c;
@@ -142,7 +142,7 @@ TEST(PlacementStore, ASizeThatCannotBeSeenKeepsTheWindowsOwn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored.width() << " x " << c.stored.height());
     TRestoreWin store("/x");
-    store.ScreenSize = [] { return QSize(800, 600); };
+    store.Screens = [] { return QList<QRect>{{0, 0, 800, 600}}; };
     store.Parse(QStringLiteral("1.10\r\n1\r\nA\r\n 30 40 %1 %2 0 0\r\n")
                     .arg(c.stored.width())
                     .arg(c.stored.height())
@@ -156,6 +156,93 @@ TEST(PlacementStore, ASizeThatCannotBeSeenKeepsTheWindowsOwn) {
     const TRestoreWin::Node& n = store.PlacementTable[0];
     EXPECT_EQ(QSize(n.Width, n.Height), c.applied);
   }
+}
+
+// Where a stored window comes back on a desktop of one 1,024 x 600 screen, or of that
+// screen with a 1,920 x 1,080 one at its left: a window whose title bar can be grabbed
+// on a screen stays as stored; any other is pulled back until it can, and its entry
+// takes that position. A normal window is fitted to its screen but never below the
+// size its content needs (700 x 500 unless given); a panel's screen is the main window's
+// client area, at 0,0. Numbers far beyond any desktop come back on the screen too.
+TEST(PlacementStore, WindowsComeBackWhereTheirTitleBarCanBeGrabbed) {
+  const QRect primary(0, 0, 1024, 600);
+  const QRect left(-1920, 0, 1920, 1080);
+  const int far = 2147483647;
+  const struct {
+    const char* what;
+    QRect stored;
+    bool twoScreens;
+    uint8_t state;  // in-memory WindowState
+    bool inMainWindow;
+    QRect applied;
+    QSize need = {700, 500};
+  } cases[] = {
+      {"inside", {100, 50, 800, 520}, false, 0, false, {100, 50, 800, 520}},
+      {"on the left screen", {-1500, 100, 800, 520}, true, 0, false, {-1500, 100, 800, 520}},
+      {"across both screens", {-300, 40, 800, 520}, true, 0, false, {-300, 40, 800, 520}},
+      // The title bar's grip ends 100 px before the window's right end, at the buttons.
+      {"20 px of the grip on screen", {-680, 10, 800, 520}, false, 0, false, {-680, 10, 800, 520}},
+      {"19 px of the grip on screen", {-681, 10, 800, 520}, false, 0, false, {0, 10, 800, 520}},
+      {"far left and up", {-5000, -5000, 800, 520}, false, 0, false, {0, 0, 800, 520}},
+      {"far left", {-3000, 100, 800, 520}, false, 0, false, {0, 100, 800, 520}},
+      {"far up", {100, -3000, 800, 520}, false, 0, false, {100, 0, 800, 520}},
+      {"just above the top", {100, -1, 800, 520}, false, 0, false, {100, 0, 800, 520}},
+      {"left of the left screen", {-5000, 100, 800, 520}, true, 0, false, {-1920, 100, 800, 520}},
+      {"below the left screen", {-1500, 2000, 800, 520}, true, 0, false, {-1500, 560, 800, 520}},
+      {"20 px on the right", {1004, 580, 800, 520}, false, 0, false, {1004, 580, 800, 520}},
+      {"beyond the right and bottom", {1005, 581, 800, 520}, false, 0, false, {224, 80, 800, 520}},
+      {"wider and higher than the screen", {0, 0, 1500, 900}, false, 0, false, {0, 0, 1024, 600}},
+      {"squeezed below its need", {10, 20, 400, 300}, false, 0, false, {10, 20, 700, 500}},
+      {"need above the screen", {-2000, 590, 1500, 900}, false, 0, false, {0, 0, 1100, 650}, {1100, 650}},
+      {"need above the screen, beyond its right", {1010, 100, 1200, 700}, false, 0, false, {-76, 100, 1100, 650},
+       {1100, 650}},
+      {"maximized, kept off the screen", {-3000, -3000, 1500, 900}, false, 2, false, {0, 0, 1500, 900}},
+      {"minimized, kept off the screen", {100, -3000, 800, 520}, false, 1, false, {100, 0, 800, 520}},
+      {"panel off the left", {-3000, 100, 800, 520}, true, 0, true, {0, 100, 800, 520}},
+      {"panel inside", {30, 40, 800, 520}, true, 0, true, {30, 40, 800, 520}},
+      {"numbers beyond any desktop", {far, far, far, far}, false, 0, false, {0, 0, 1024, 600}},
+      {"negative numbers beyond any desktop", {-far, -far, 900, 500}, false, 2, false, {0, 0, 900, 500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRestoreWin store("/x");
+    store.Screens = [&] { return c.twoScreens ? QList<QRect>{primary, left} : QList<QRect>{primary}; };
+    // The file form; the store's WindowState 2 is state 1 in the file.
+    store.Parse(QStringLiteral("1.10\r\n1\r\nA\r\n %1 %2 %3 %4 %5 0\r\n")
+                    .arg(c.stored.x())
+                    .arg(c.stored.y())
+                    .arg(c.stored.width())
+                    .arg(c.stored.height())
+                    .arg(c.state == 2 ? 1 : c.state == 1 ? 2 : 0)
+                    .toLatin1());
+    ASSERT_EQ(store.PlacementCount(), 1);
+    FakeWindow a;
+    TRestoreWin::Window w = a.Bind("A");
+    w.minimumSize = [&] { return c.need; };
+    w.inMainWindow = c.inMainWindow;
+    store.ApplyToForm(w);
+    EXPECT_EQ(a.rect, c.applied);
+    EXPECT_EQ(a.state, c.state);
+    // The entry holds the position the window came to, and the size stored unless that
+    // was below the need.
+    const TRestoreWin::Node& n = store.PlacementTable[0];
+    EXPECT_EQ(QPoint(n.Left, n.Top), c.applied.topLeft());
+  }
+}
+
+// A dialog keeps its own size; only its position is stored, and pulled back.
+TEST(PlacementStore, ADialogOffTheScreenIsPulledBack) {
+  TRestoreWin store("/x");
+  store.Screens = [] { return QList<QRect>{{0, 0, 1366, 768}}; };
+  store.Parse("1.10\r\n2\r\nD\r\n -3000  100  100   30    0    0\r\nE\r\n  300  200  100   30    0    0\r\n");
+  FakeWindow d, e;
+  d.rect = e.rect = QRect(0, 0, 420, 380);
+  TRestoreWin::Window wd = d.Bind("D"), we = e.Bind("E");
+  wd.sizeable = we.sizeable = false;
+  store.ApplyToForm(wd);
+  store.ApplyToForm(we);
+  EXPECT_EQ(d.rect, QRect(0, 100, 420, 380));
+  EXPECT_EQ(e.rect, QRect(300, 200, 420, 380));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/qt_printing.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <cstdio>
 #include <ostream>
@@ -37,3 +38,12 @@ void PrintQuoted(const QByteArray& bytes, bool utf8, std::ostream* os) {
 void PrintTo(const QString& text, std::ostream* os) { PrintQuoted(text.toUtf8(), true, os); }
 
 void PrintTo(const QByteArray& bytes, std::ostream* os) { PrintQuoted(bytes, false, os); }
+
+// (left, top) width x height, as the placement file orders them.
+void PrintTo(const QRect& r, std::ostream* os) {
+  *os << '(' << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+}
+
+void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
+
+void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }

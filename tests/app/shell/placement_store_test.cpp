@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 
+#include "app/support/clipped_texts.h"
 #include "app/support/program_fixture.h"
 #include "kit/form.h"
 #include "shell/main_panel.h"
+#include "shell/placement_store.h"
 #include "shell/register_view.h"
 #include "shell/setup_dialog.h"
 
@@ -18,9 +20,11 @@ namespace {
 
 class PlacementProgram : public ProgramTest {
 protected:
-  // Starts the program and shows its main window, which applies the placements.
-  void StartShown() {
+  // Starts the program and shows its main window, which applies the placements; the
+  // placements are made for `screens` (desktop areas, the primary first) when given.
+  void StartShown(const QList<QRect>& screens = {}) {
     StartProgram();
+    if (!screens.isEmpty()) prog->MainPanel->RestoreWin1->Screens = [screens] { return screens; };
     prog->MainPanel->show();
   }
   // The two lines of a window's (first) entry in the placement file as it is now.
@@ -32,16 +36,22 @@ protected:
     return file.mid(at + 2, end - at - 2).toStdString();
   }
   static std::string Line(const std::string& name, const std::string& numbers) { return name + "\r\n" + numbers; }
+  // The bounds a window's entry holds, read from its line of numbers.
+  QRect Stored(const QByteArray& name) const {
+    const QList<QByteArray> n = QByteArray::fromStdString(Entry(name)).split('\n').value(1).simplified().split(' ');
+    if (n.size() != 6) return {};
+    return QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+  }
   // An entry's numbers as the file holds them, for a window not showing.
   static std::string Numbers(const QRect& r, Qt::WindowState s = Qt::WindowNoState) {
     const int state = s == Qt::WindowMaximized ? 1 : s == Qt::WindowMinimized ? 2 : 0;
-    return QStringLiteral("%1%2%3%4%5    0")
-        .arg(r.left(), 5)
-        .arg(r.top(), 5)
-        .arg(r.width(), 5)
-        .arg(r.height(), 5)
-        .arg(state, 5)
-        .toStdString();
+    // Right-aligned in five places; a number that fills them gets a blank before it.
+    std::string out;
+    for (int v : {r.left(), r.top(), r.width(), r.height(), state, 0}) {
+      const QString text = QString::number(v);
+      out += (text.size() < 5 ? text.rightJustified(5) : " " + text).toStdString();
+    }
+    return out;
   }
   // A placement file of these entries.
   void WritePlacements(const std::vector<std::string>& entries) const {
@@ -149,7 +159,8 @@ TEST_F(PlacementProgram, ANameTwiceGoesThroughItsFirstEntry) {
 
 // Every panel the menu opens, and the Setup dialog, placed in one run (moved and
 // resized, one maximized, one minimized) and opened at the next starts: each first
-// opening shows the stored size at the top-left corner, a maximized or minimized
+// opening shows the stored size at the top-left corner (a normal one fitted to the
+// screen, never below what its content needs), a maximized or minimized
 // panel in its state with its normal bounds kept for when it is restored. A run that
 // opens nothing changes no entry.
 class EveryPanelPlacement : public PlacementProgram {
@@ -209,6 +220,7 @@ TEST_F(EveryPanelPlacement, EachPanelReopensAtItsStoredSizeOverRestarts) {
   // other one is then moved and made larger.
   StartShown();
   std::map<int, QRect> normal;  // the normal bounds left at the close
+  std::map<int, QSize> need;    // the least size of each panel's frame
   for (size_t i = 0; i < openings.size(); ++i) {
     const Opening& o = openings[i];
     Open(o);
@@ -219,6 +231,7 @@ TEST_F(EveryPanelPlacement, EachPanelReopensAtItsStoredSizeOverRestarts) {
     EXPECT_EQ(frame->pos(), QPoint(0, 0)) << o.item;
     EXPECT_GE(frame->widget()->width(), panel->minimumSizeHint().width()) << o.item;
     EXPECT_GE(frame->widget()->height(), panel->minimumSizeHint().height()) << o.item;
+    need[o.index] = frame->minimumSizeHint();
     if (i % 2 == 0) frame->setGeometry(int(10 + 7 * i), int(20 + 5 * i), design.width() + 31, design.height() + 17);
     normal[o.index] = frame->geometry();
   }
@@ -243,11 +256,13 @@ TEST_F(EveryPanelPlacement, EachPanelReopensAtItsStoredSizeOverRestarts) {
   EXPECT_EQ(ReadFile("mx-enob.wst"), placed);
 
   // Runs 3 and 4: each panel's first opening is at 0,0 with its stored size (a normal
-  // one within the screen's), in its stored state; the Setup dialog has its stored size.
+  // one within the screen's, yet not below its least), in its stored state; the Setup
+  // dialog has its stored size.
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
   for (const Opening& o : openings) {
     QRect& r = normal[o.index];
-    r = QRect(QPoint(0, 0), o.state == Qt::WindowNoState ? r.size().boundedTo(screen) : r.size());
+    r = QRect(QPoint(0, 0),
+              o.state == Qt::WindowNoState ? r.size().boundedTo(screen).expandedTo(need[o.index]) : r.size());
   }
   for (int run = 3; run <= 4; ++run) {
     StartShown();
@@ -284,9 +299,9 @@ TEST_F(EveryPanelPlacement, EachPanelReopensAtItsStoredSizeOverRestarts) {
 
 // A stored size a panel cannot be seen at (none, negative, below the least size its
 // frame can be dragged to) counts as no stored size: the panel opens at its design
-// size (fitted to the screen, as every normal panel is), and its entry takes that size,
-// whether the panel was opened in the run or not; so the next run opens it whole
-// again. A valid entry beside them is applied as before.
+// size (fitted to the screen, as every normal panel is, yet not below its least), and
+// its entry takes that size, whether the panel was opened in the run or not; so the
+// next run opens it whole again. A valid entry beside them is applied as before.
 TEST_F(EveryPanelPlacement, ASizeThatCannotBeSeenCountsAsNone) {
   const struct {
     Opening panel;
@@ -308,15 +323,19 @@ TEST_F(EveryPanelPlacement, ASizeThatCannotBeSeenCountsAsNone) {
 
   // Each panel's design size: the size it has in a run without a placement file.
   StartShown();
-  std::map<std::string, QSize> design;
-  for (const auto& c : cases) design[c.panel.name] = Panel(c.panel)->Frame()->size();
+  std::map<std::string, QSize> design, least;
+  for (const auto& c : cases) {
+    design[c.panel.name] = Panel(c.panel)->Frame()->size();
+    least[c.panel.name] = Panel(c.panel)->Frame()->minimumSizeHint();
+  }
   ASSERT_LT(Panel(valid)->Frame()->minimumSizeHint().width(), validBounds.width());
   ASSERT_LT(Panel(valid)->Frame()->minimumSizeHint().height(), validBounds.height());
   StopProgram();
   QFile::remove(Path("mx-enob.wst"));
-  // A normal panel is fitted to the screen; a maximized one keeps its size for its restore.
+  // A normal panel is fitted to the screen, not below its least; a maximized one keeps
+  // its size for its restore.
   const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-  auto fitted = [&](const auto& c) { return design[c.panel.name].boundedTo(screen); };
+  auto fitted = [&](const auto& c) { return design[c.panel.name].boundedTo(screen).expandedTo(least[c.panel.name]); };
   auto opensAt = [&](const auto& c) { return c.maximized ? design[c.panel.name] : fitted(c); };
 
   std::vector<std::string> entries;
@@ -359,6 +378,83 @@ TEST_F(EveryPanelPlacement, ASizeThatCannotBeSeenCountsAsNone) {
   StopProgram();
   for (const auto& c : cases)
     EXPECT_EQ(Entry(c.panel.name), Line(c.panel.name, Numbers(QRect(QPoint(0, 0), fitted(c)))));
+}
+
+// On a screen narrower than the I/Q and body-fat test windows, both open at least at
+// the size their content needs, every text whole, at the first start (no placement
+// file) and at each start after; the close stores no smaller size. On a larger screen
+// they open so too.
+TEST_F(PlacementProgram, ImpedanceWindowsOpenWholeOnSmallScreensOverRestarts) {
+  const struct {
+    const char* item;
+    int index;
+    const char* name;
+  } windows[] = {{"IQTest1", 15, "IQForm"}, {"Bodyfat", 17, "bodyFatForm"}};
+  for (const QSize screen : {QSize(1024, 600), QSize(1366, 768)}) {
+    QFile::remove(Path("mx-enob.wst"));
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE(testing::Message() << screen.width() << " x " << screen.height() << ", start " << run);
+      StartShown({QRect(QPoint(0, 0), screen)});
+      std::map<std::string, QSize> frameNeeds;
+      for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        Click(w.item);
+        auto* panel = qobject_cast<TPanelForm*>(prog->PanelOf(w.index));
+        ASSERT_TRUE(panel && panel->Shown());
+        QCoreApplication::processEvents();
+        const QSize need = panel->minimumSizeHint();
+        EXPECT_GE(panel->width(), need.width());
+        EXPECT_GE(panel->height(), need.height());
+        EXPECT_EQ(ClippedTexts(panel).join("\n").toStdString(), "");
+        frameNeeds[w.name] = panel->Frame()->minimumSizeHint();
+      }
+      StopProgram();
+      for (const auto& w : windows) {
+        const QRect stored = Stored(w.name);
+        EXPECT_GE(stored.width(), frameNeeds[w.name].width()) << w.name;
+        EXPECT_GE(stored.height(), frameNeeds[w.name].height()) << w.name;
+      }
+    }
+  }
+}
+
+// The main window and a panel stored where their title bars lie off every screen (a
+// file edited by hand, or written with a second screen left of the first): the main
+// window is pulled back until its title bar can be grabbed on a screen, at every start,
+// and the next close stores that position; a position whose title bar can be grabbed
+// comes back as stored. A panel's screen is the main window's client area: its first
+// opening puts it at 0,0, and its entry, unopened, takes the position pulled back.
+TEST_F(PlacementProgram, WindowsStoredOffTheScreenArePulledBack) {
+  // The screens' available areas: a 1,024 x 600 screen less a dock at its left and a
+  // bar at its top; a 1,920 x 1,080 screen at its left.
+  const QRect screen(64, 27, 960, 573);
+  const QRect leftScreen(-1920, 0, 1920, 1080);
+  const struct {
+    QPoint stored;
+    bool twoScreens;  // the screen at the left present
+    QPoint mainAt;    // where the main window comes
+    QPoint panelAt;   // what the panel's entry takes
+  } cases[] = {
+      {{-5000, -5000}, false, {64, 27}, {0, 0}},    {{-3000, 100}, false, {64, 100}, {0, 100}},
+      {{100, -3000}, false, {100, 27}, {100, 0}},   {{160, 40}, false, {160, 40}, {160, 40}},
+      {{-1500, 100}, true, {-1500, 100}, {0, 100}}, {{-1500, 100}, false, {64, 100}, {0, 100}},
+  };
+  const QSize mainSize(900, 500);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored at " << c.stored.x() << ", " << c.stored.y()
+                                    << (c.twoScreens ? " with the screen at the left" : ""));
+    const QList<QRect> screens = c.twoScreens ? QList<QRect>{screen, leftScreen} : QList<QRect>{screen};
+    WritePlacements({Line("MainPanel", Numbers(QRect(c.stored, mainSize))),
+                     Line("Mx_Reg2", Numbers(QRect(c.stored, QSize(600, 500))))});
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(testing::Message() << "start " << run);
+      StartShown(screens);
+      EXPECT_EQ(prog->MainPanel->geometry(), QRect(c.mainAt, mainSize));
+      StopProgram();
+      EXPECT_EQ(Stored("MainPanel"), QRect(c.mainAt, mainSize));
+      EXPECT_EQ(Stored("Mx_Reg2").topLeft(), c.panelAt);
+    }
+  }
 }
 
 }  // namespace
