@@ -111,3 +111,14 @@ QString IntToBin(int32_t value, int digits) {
 }
 
 bool IsHexDigit(QChar c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+std::optional<uint32_t> HexCode(const QString& text) {
+  if (text.isEmpty() || text.size() > 8) return std::nullopt;
+  uint32_t v = 0;
+  for (QChar c : text) {
+    const int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    v = v << 4 | static_cast<uint32_t>(d);
+  }
+  return v;
+}

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Decimal digits with an optional "-" as the very first character; anything else gives 0.
 int32_t DecStrToInt(const QString& text);
@@ -22,6 +23,9 @@ bool ParseNumber(const QString& text, int32_t& value);
 int CharClass(QChar c);
 // 0-9, A-F or a-f.
 bool IsHexDigit(QChar c);
+// One to eight digits 0-9, A-F, a-f read as hexadecimal ("0x" + text as an integer);
+// nothing for any other text (empty, longer, a sign, a blank).
+std::optional<uint32_t> HexCode(const QString& text);
 
 // Upper-case hexadecimal without leading zeros, padded with "0" up to width; never cut.
 QString IntToHexW(uint16_t value, uint16_t width);

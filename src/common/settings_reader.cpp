@@ -81,20 +81,20 @@ void PanelSettingsReader::Text(QString& field) {
   if (const QString* line = NextLine()) field = *line;
 }
 
-QString BadNumberLinesMessage(const QString& fileName, const QList<int>& lines) {
+QString LinesText(const QList<int>& lines) {
   if (lines.isEmpty()) return {};
   // A damaged file can have many such lines: the first few name where to look.
   constexpr qsizetype listed = 5;
   QStringList shown;
   for (qsizetype i = 0; i < std::min(lines.size(), listed); ++i) shown << QString::number(lines[i]);
-  QString where;
-  if (lines.size() == 1)
-    where = "line " + shown[0];
-  else if (lines.size() <= listed)
-    where = "lines " + shown.mid(0, shown.size() - 1).join(", ") + " and " + shown.last();
-  else
-    where = "lines " + shown.join(", ") + " and " + QString::number(lines.size() - listed) + " more";
-  return "Invalid numeric format in " + where + " of " + fileName + ".\n" +
+  if (lines.size() == 1) return "line " + shown[0];
+  if (lines.size() <= listed) return "lines " + shown.mid(0, shown.size() - 1).join(", ") + " and " + shown.last();
+  return "lines " + shown.join(", ") + " and " + QString::number(lines.size() - listed) + " more";
+}
+
+QString BadNumberLinesMessage(const QString& fileName, const QList<int>& lines) {
+  if (lines.isEmpty()) return {};
+  return "Invalid numeric format in " + LinesText(lines) + " of " + fileName + ".\n" +
          (lines.size() == 1 ? "That setting keeps its default; the other lines are read."
                             : "Those settings keep their defaults; the other lines are read.");
 }

@@ -81,6 +81,9 @@ private:
   SettingsFileFaults faults_;
 };
 
+// Lines of a file as the messages name them: "line 7", "lines 7, 8 and 24", or the
+// first five and a count of the rest ("lines 6, 7, 8, 9, 10 and 3 more"); empty for none.
+QString LinesText(const QList<int>& lines);
 // What the user is told about the lines of the settings file `fileName` whose number
 // could not be read: the file, the lines (the first few and a count of the rest) and
 // that only those settings kept their defaults. Empty when there are none.

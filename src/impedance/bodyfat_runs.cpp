@@ -35,12 +35,18 @@ bool SendFlag(TMx_UP& up, uint8_t bit7) {
 
 // A table column's byte at its address (two hexadecimal digits) as the chip reads it:
 // a RAM byte reaches the bank 7Fh selects, no bank switch. The shadow takes it once
-// its packet went out. False when the exchange failed.
+// its packet went out. False when the exchange failed. A column without a register,
+// and an address or a value above FFh (kept from the settings file), write nothing:
+// no byte is made from part of an entry.
 bool SendColumn(TMx_UP& up, int address, int value) {
-  if (address < 0 || address > 0xFF) return true;
+  if (address < 0 || address > 0xFF || value < 0 || value > 0xFF) return true;
   return up.PutChipByte(static_cast<uint8_t>(address), static_cast<uint8_t>(value), 0, false) ==
          BoardCommands::CellWrite::Done;
 }
+
+// In the automatic test a column whose address names 0Eh is left to the calibration
+// flag; an address that is no number names no register.
+bool IsFlagColumn(const QString& address) { return HexCode(address) == uint32_t{CalibrationFlagRegister}; }
 
 // The eight read-out texts of a row (ADC1 .. ADC4, I, Q, Y, Theta): the host's ADC
 // boxes and the figures the run showed.
@@ -142,7 +148,7 @@ std::optional<BodyFatCalibrationTexts> Calibrate(const BodyFatContext& c, const 
   BodyFatState& s = c.S;
   const int32_t rref = IntegerOrRaise(c.Host.RrefText());
   for (int k = 0; k < BodyFatColumns; ++k) {
-    if (s.AutoMode && TableHex(table.Addr[k]) == CalibrationFlagRegister) continue;
+    if (s.AutoMode && IsFlagColumn(table.Addr[k])) continue;
     if (!SendColumn(c.Up, s.ColumnAddr[k], TableHex(table.Values[0][k]))) return std::nullopt;
   }
   const IQConversion conv = ConvertIQ(c.Up, IQReadForm::Split, IQRefresh::Full, true);
@@ -227,7 +233,7 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
         const double q0 = RealOrRaise(cal->Q);
         if (!SendFlag(up, 0x00)) return false;
         for (int k = 0; k < BodyFatColumns; ++k)
-          if (TableHex(in.Table.Addr[k]) != CalibrationFlagRegister &&
+          if (!IsFlagColumn(in.Table.Addr[k]) &&
               !SendColumn(up, s.ColumnAddr[k], TableHex(in.Table.Values[ch][k])))
             return false;
         const std::optional<Sample> m = MeasureSample(c, ch);

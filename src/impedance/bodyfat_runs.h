@@ -95,8 +95,9 @@ struct BodyFatOutcome {
 int TableHex(const QString& text);
 
 // The calibration: the reference text read, the "Calculate" row written (each value in
-// the shadow once its packet went out; with AutoMode a column whose address text holds
-// 0Eh is skipped), one conversion, Theta0 and Gain, the calibration read-outs shown and
+// the shadow once its packet went out; a value above FFh, or a column whose address
+// is none or above FFh, writes nothing; with AutoMode a column whose address text
+// names 0Eh is skipped), one conversion, Theta0 and Gain, the calibration read-outs shown and
 // returned. Nothing when a write or the conversion failed: Theta0, Gain and the
 // read-outs do not change.
 std::optional<BodyFatCalibrationTexts> Calibrate(const BodyFatContext& c, const BodyFatTable& table);

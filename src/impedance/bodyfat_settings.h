@@ -33,6 +33,24 @@ struct BodyFatSettings {
   BodyFatTable Table;
 };
 
+// The file's line of each table entry: the addresses on lines 6..11, the value of row
+// j, column k on line 12 + 6j + k.
+constexpr int BodyFatAddressLine(int k) { return 6 + k; }
+constexpr int BodyFatValueLine(int j, int k) { return 12 + 6 * j + k; }
+
+// An address as an address edit holds it: one or two hexadecimal digits.
+bool IsTableAddress(const QString& text);
+// The entries of a table read from the file that the two-character edits cannot show
+// as written: an address that is not one or two hexadecimal digits ("123", "0C8",
+// "ZZ"), a value longer than two characters ("1A5"). Every other entry is empty.
+BodyFatTable UnshownEntries(const BodyFatTable& t);
+// What an edit shows of such an entry: the byte it names, as two digits ("0C8" as
+// "C8"); empty for one above FFh or no number.
+QString ShownEntry(const QString& entry);
+// What the user is told at the start about the lines holding such entries; empty when
+// there are none.
+QString UnshownEntriesMessage(const BodyFatTable& unshown);
+
 // Reads the file into `s`, each field from its own line: lines 1..5 as numbers, lines
 // 6..89 as texts (an empty text gives "00"). A number line that is empty, blank or
 // not an integer, and every field past the end of the file, leave their field as it

@@ -61,11 +61,6 @@ void KeepPlace(QWidget* w) {
   w->setSizePolicy(p);
 }
 
-bool IsHexChar(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-}
-
 // The key filter of the register table: hexadecimal digits, Backspace, Ctrl+C and
 // Ctrl+V pass; other characters and control letters are dropped. Keys that type
 // nothing (arrows, Delete, Tab) keep their ordinary work.
@@ -76,7 +71,7 @@ bool DropsTableKey(const QKeyEvent* e) {
   }
   const QString t = e->text();
   if (t.isEmpty() || !t.at(0).isPrint()) return false;
-  return !IsHexChar(t.at(0));
+  return !IsHexDigit(t.at(0));
 }
 
 // A focus change that leaves an edit, not a switch to another window or a popup.
@@ -372,10 +367,26 @@ private:
 
 BodyFatTable TbodyFatForm::TableFromControls() const {
   BodyFatTable t;
-  for (int k = 0; k < BodyFatColumns; ++k) t.Addr[k] = edtAddr[k]->text();
+  for (int k = 0; k < BodyFatColumns; ++k) t.Addr[k] = AddressText(k);
   for (int j = 0; j < BodyFatTableRows; ++j)
-    for (int k = 0; k < BodyFatColumns; ++k) t.Values[j][k] = edtValue[j][k]->text();
+    for (int k = 0; k < BodyFatColumns; ++k) t.Values[j][k] = ValueText(j, k);
   return t;
+}
+
+QString TbodyFatForm::AddressText(int k) const {
+  const QString t = edtAddr[k]->text();
+  const bool names = IsTableAddress(t);
+  // A kept line stands for its column while the edit names no other address.
+  if (!kept_.Addr[k].isEmpty() && !(names && TableHex(t) != State().ColumnAddr[k])) return kept_.Addr[k];
+  // An address emptied, or holding a text that names none, stands for the column's.
+  return names ? t : AddressInUse(k);
+}
+
+QString TbodyFatForm::ValueText(int j, int k) const {
+  const QString t = edtValue[j][k]->text();
+  const QString& kept = kept_.Values[j][k];
+  // A kept line stands for its value while the edit shows what the start gave it.
+  return !kept.isEmpty() && t == ShownEntry(kept) ? kept : t;
 }
 
 BodyFatRunInputs TbodyFatForm::RunInputs() const {
@@ -398,8 +409,8 @@ void TbodyFatForm::FormCreate() {
   if (QFile::exists(path)) {
     // A malformed number, or a line the file ends before, keeps what its control
     // holds and the other lines are read; the user learns which, in one message with
-    // an address that is not hexadecimal. A file that cannot be read is not replaced
-    // by the defaults.
+    // the table entries the edits cannot show. A file that cannot be read is not
+    // replaced by the defaults.
     QStringList errors;
     BodyFatSettings st = SettingsFromControls();
     try {
@@ -410,15 +421,8 @@ void TbodyFatForm::FormCreate() {
       errors << e.Text() + "\n" + KeptUnreadText(BodyFatSettingsFile);
     }
     ApplySettings(st);
-    QString addrError;
-    for (int k = 0; k < BodyFatColumns; ++k) {
-      try {
-        s.ColumnAddr[k] = TableHex(edtAddr[k]->text());
-      } catch (const MxError& e) {
-        if (addrError.isEmpty()) addrError = e.Text();
-      }
-    }
-    if (!addrError.isEmpty()) errors << addrError;
+    const QString unshown = UnshownEntriesMessage(kept_);
+    if (!unshown.isEmpty()) errors << unshown;
     if (!errors.isEmpty()) Warning(errors.join('\n'), QCoreApplication::applicationName());
   }
   s.ScanInterval = ScanIntervalOf(scanTimer->currentIndex(), s.ScanInterval);
@@ -458,9 +462,6 @@ BodyFatSettings TbodyFatForm::SettingsFromControls() const {
   s.ScanIndex = scanTimer->currentIndex();
   s.ChannelsIndex = cbChannels->currentIndex();
   s.Table = TableFromControls();
-  // An address edit emptied and not yet left stands for the column's address.
-  for (int k = 0; k < BodyFatColumns; ++k)
-    if (s.Table.Addr[k].isEmpty()) s.Table.Addr[k] = AddressInUse(k);
   return s;
 }
 
@@ -474,9 +475,25 @@ void TbodyFatForm::ApplySettings(const BodyFatSettings& st) {
   cbChannels->setCurrentIndex(st.ChannelsIndex);
   State().ChannelIndex = cbChannels->currentIndex();
   ShowChannelRows(1, State().ChannelIndex + 1, true);
-  for (int k = 0; k < BodyFatColumns; ++k) edtAddr[k]->setText(st.Table.Addr[k]);
+  // An entry the edits cannot show is kept whole: the column's address or the value is
+  // what its line says, and the close writes the line back until the entry changes.
+  kept_ = UnshownEntries(st.Table);
+  for (int k = 0; k < BodyFatColumns; ++k) {
+    const QString& a = st.Table.Addr[k];
+    if (kept_.Addr[k].isEmpty()) {
+      State().ColumnAddr[k] = TableHex(a);
+      edtAddr[k]->setText(a);
+    } else {
+      const QString shown = ShownEntry(a);
+      State().ColumnAddr[k] = shown.isEmpty() ? NoRegister : TableHex(a);
+      edtAddr[k]->setText(shown);
+    }
+  }
   for (int j = 0; j < BodyFatTableRows; ++j)
-    for (int k = 0; k < BodyFatColumns; ++k) edtValue[j][k]->setText(st.Table.Values[j][k]);
+    for (int k = 0; k < BodyFatColumns; ++k) {
+      const QString& kept = kept_.Values[j][k];
+      edtValue[j][k]->setText(kept.isEmpty() ? st.Table.Values[j][k] : ShownEntry(kept));
+    }
 }
 
 // ---- input --------------------------------------------------------------------------
@@ -509,22 +526,34 @@ bool TbodyFatForm::FilterEvent(QObject* watched, QEvent* event) {
   if (LeavesEdit(event)) {
     for (int k = 0; k < BodyFatColumns; ++k)
       if (edit == edtAddr[k]) edtAddrExit(k);
-    // edtDataExit: an empty value becomes "00".
-    if (edit->text().isEmpty()) edit->setText("00");
+    for (int j = 0; j < BodyFatTableRows; ++j)
+      for (int k = 0; k < BodyFatColumns; ++k)
+        if (edit == edtValue[j][k]) edtDataExit(j, k);
   }
   return false;
 }
 
 void TbodyFatForm::edtAddrExit(int k) {
-  // An emptied address changes nothing: the column keeps its address and shows it.
-  if (edtAddr[k]->text().isEmpty())
+  const QString t = edtAddr[k]->text();
+  // An address emptied, or holding a text that names none (pasted), changes nothing:
+  // the column keeps its address and the edit shows it again.
+  if (!IsTableAddress(t)) {
     edtAddr[k]->setText(AddressInUse(k));
-  else
-    State().ColumnAddr[k] = TableHex(edtAddr[k]->text());
+    return;
+  }
+  const int address = TableHex(t);
+  if (address != State().ColumnAddr[k]) kept_.Addr[k].clear();  // the kept line no longer says it
+  State().ColumnAddr[k] = address;
+}
+
+void TbodyFatForm::edtDataExit(int j, int k) {
+  // An empty value becomes "00", unless it is a kept line's that names no byte.
+  if (edtValue[j][k]->text().isEmpty() && ValueText(j, k).isEmpty()) edtValue[j][k]->setText("00");
 }
 
 QString TbodyFatForm::AddressInUse(int k) const {
-  return IntToHexW(static_cast<uint16_t>(State().ColumnAddr[k]), 2);
+  const int a = State().ColumnAddr[k];
+  return a >= 0 && a <= 0xFF ? IntToHexW(static_cast<uint16_t>(a), 2) : QString();
 }
 
 void TbodyFatForm::edtFileExit() {

@@ -83,15 +83,28 @@ private:
   BodyFatContext Context(BodyFatRunHost& host);
   // The table, the limits and the read-outs a run takes at its start.
   BodyFatRunInputs RunInputs() const;
+  // The table's texts: each edit's, or the kept line it stands for.
   BodyFatTable TableFromControls() const;
+  // Column k's address text: its kept line while the column has the address that line
+  // gives and the edit names no other; else the edit's when it names an address; else
+  // the address in use.
+  QString AddressText(int k) const;
+  QString ValueText(int j, int k) const;
   BodyFatSettings SettingsFromControls() const;
   void ApplySettings(const BodyFatSettings& s);
   // The settings file exists but could not be read: the close leaves it as it is.
   bool keepSettings_ = false;
   void ShowChannelRows(int from, int to, bool visible);
   void edtAddrExit(int k);
-  // Column k's register address as its edit shows it, two hexadecimal digits.
+  void edtDataExit(int j, int k);
+  // Column k's register address as its edit shows it, two hexadecimal digits; empty
+  // for a column without one.
   QString AddressInUse(int k) const;
+  // The address of a column that writes nothing: its kept line names no byte.
+  static constexpr int NoRegister = -1;
+  // Entries of the settings file the two-character edits cannot show as written,
+  // whole (UnshownEntries); the others empty.
+  BodyFatTable kept_;
   void Warning(const QString& text, const QString& caption);
   // A run or test that a stop ended before its limits says so.
   void StoppedNotice(const QString& job);

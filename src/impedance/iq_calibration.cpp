@@ -2,8 +2,10 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/sample_decoding.h"
 #include "common/scope_exit.h"
 #include "impedance/dc_run_sampling.h"
@@ -103,13 +105,8 @@ void FinishACCalibration(IQTestState& s, int32_t rref) {
 }
 
 uint32_t DabitCode(const QString& text) {
-  bool ok = text.size() >= 1 && text.size() <= 8;
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    ok = ok && ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f'));
-  }
-  if (!ok) throw EConvertError("'0x" + text + "' is not a valid integer value");
-  return text.toUInt(nullptr, 16);
+  if (const std::optional<uint32_t> code = HexCode(text)) return *code;
+  throw EConvertError("'0x" + text + "' is not a valid integer value");
 }
 
 void WriteDabitCodes(TMx_UP& up, uint32_t dabit, uint32_t dabit2) {

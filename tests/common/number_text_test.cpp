@@ -1,6 +1,9 @@
 // Number text: the conversions the chip definition and the register files use.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "common/number_text.h"
 
 namespace {
@@ -41,6 +44,15 @@ TEST(NumberText, ParseNumberAcceptsSignsAndSuffixes) {
     EXPECT_EQ(ParseNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;
     EXPECT_EQ(v, c.value) << c.text;
   }
+}
+
+TEST(NumberText, HexCodeTakesOneToEightDigitsAndNothingElse) {
+  const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+      {"0C8", 0xC8},    {"e", 0xE},     {"FFFFFFFF", 0xFFFFFFFFu}, {"000000C8", 0xC8},
+      {"", {}},         {"123456789", {}}, {" 3", {}},           {"3 ", {}},
+      {"G1", {}},       {"-1", {}},     {"0x12", {}},              {"+5", {}},
+  };
+  for (const auto& [text, code] : cases) EXPECT_EQ(HexCode(QString::fromLatin1(text)), code) << text;
 }
 
 TEST(NumberText, CharClasses) {

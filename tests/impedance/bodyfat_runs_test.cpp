@@ -114,6 +114,25 @@ TEST_F(BodyFatRuns, CalibrationWritesTheCalculateRowAndShowsItsFigures) {
   EXPECT_EQ(host.calibrations.back().Gain, "1.00");  // the reference as it stands
 }
 
+// Entries the settings file gave whole: a column without a register (its address no
+// number), an address or a value above FFh write nothing, also in the automatic
+// test's calibration, where an address that is no number names no 0Eh.
+TEST_F(BodyFatRuns, EntriesThatNameNoByteWriteNothing) {
+  readings = [](uint64_t) { return std::pair<double, double>{300, 400}; };
+  in.Table.Addr[1] = "ZZ";
+  s.ColumnAddr[1] = -1;
+  in.Table.Addr[2] = "123";
+  s.ColumnAddr[2] = 0x123;
+  in.Table.Values[0][3] = "1A5";
+  for (const bool autoMode : {false, true}) {
+    SCOPED_TRACE(autoMode);
+    sim.board.ClearLog();
+    s.AutoMode = autoMode;
+    ASSERT_TRUE(Calibrate(Context(), in.Table));
+    EXPECT_EQ(RegisterWrites(), (Writes{{0x20, 1}, {0x24, 5}, {0x25, 6}, {0x0F, 0x04}}));
+  }
+}
+
 TEST_F(BodyFatRuns, ImpedanceRowsTakeTheOpenBoxesAtEachSampleAndTheCalibrationAtTheStart) {
   Calibrated();
   in.Calibration[4] = "301.50";  // a read-out the user typed over: the log takes it as it stands

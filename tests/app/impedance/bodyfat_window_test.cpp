@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QCoreApplication>
 #include <QDir>
@@ -70,6 +72,20 @@ protected:
   void Leave(QWidget* w) const {
     QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(w, &e);
+  }
+  // The user selects an edit's text and pastes `text` over it with Ctrl+V; an empty
+  // text he deletes with Backspace.
+  void Paste(const QString& name, const QString& text) const {
+    QLineEdit* e = Edit(name);
+    e->selectAll();
+    if (text.isEmpty()) {
+      QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+      QCoreApplication::sendEvent(e, &backspace);
+      return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QCoreApplication::sendEvent(e, &paste);
   }
   void Choose(const QString& combo, int index) const {
     QComboBox* c = Combo(combo);
@@ -293,35 +309,112 @@ TEST_F(BodyFatWindow, TableTakesHexadecimalKeysAndChannelRowsFollowTheCount) {
   EXPECT_TRUE(Edit("edtIMP_6")->isHidden());
 }
 
-// An address edit emptied, then left or not before the program closes: the column
-// keeps writing its register, and the settings file (line 6 + 4 for column 4) keeps
-// it over the restart.
-TEST_F(BodyFatWindow, AnEmptiedAddressKeepsItsRegisterOverARestart) {
-  for (const bool left : {true, false}) {
-    SCOPED_TRACE(left ? "left" : "not left");
-    Open();
-    FillTable();
-    QLineEdit* addr = Edit("edtAddr4");
-    addr->setText("3c");
-    Leave(addr);
-    addr->clear();
-    if (left) {
+// An address edit emptied, or holding a pasted text that names no address, then left
+// or not before the program closes: the column keeps writing its register, the edit
+// shows it again once left, and the settings file (line 6 + 4 for column 4) keeps it
+// over the restart, where nothing is reported.
+TEST_F(BodyFatWindow, AnAddressThatNamesNoneKeepsItsRegisterOverARestart) {
+  using W = std::vector<std::pair<int, int>>;
+  const W calculateRow = {{0x20, 0x01}, {0x21, 0x02}, {0x22, 0x03}, {0x23, 0x04}, {0x3C, 0x05}, {0x25, 0x06}};
+  for (const QString text : {"", "ZZ", " 3", "G1"})
+    for (const bool left : {true, false}) {
+      SCOPED_TRACE(("\"" + text + (left ? "\", left" : "\", not left")).toStdString());
+      Open();
+      FillTable();
+      QLineEdit* addr = Edit("edtAddr4");
+      addr->setText("3c");
       Leave(addr);
-      EXPECT_EQ(addr->text(), "3C");
-    }
-    StopProgram();
-    EXPECT_EQ(ReadFile("bodyFatFormSet.txt").split('\n').value(6 + 4 - 1), "3C\r");
+      Paste("edtAddr4", text);
+      EXPECT_EQ(addr->text(), text);
+      if (left) {
+        Leave(addr);
+        EXPECT_EQ(addr->text(), "3C");
+      }
+      sim.board.ClearLog();
+      Calculate();
+      EXPECT_EQ(Writes(), calculateRow);
+      StopProgram();
+      EXPECT_EQ(ReadFile("bodyFatFormSet.txt").split('\n').value(6 + 4 - 1), "3C\r");
 
-    Open();
-    EXPECT_EQ(Text("edtAddr4"), "3C");
-    EXPECT_EQ(S().ColumnAddr[4], 0x3C);
-    sim.board.ClearLog();
-    Calculate();
-    using W = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(Writes(), (W{{0x20, 0x01}, {0x21, 0x02}, {0x22, 0x03}, {0x23, 0x04}, {0x3C, 0x05}, {0x25, 0x06}}));
-    EXPECT_TRUE(sim.dialogs.messages.isEmpty());
-    StopProgram();
+      Open();
+      EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+      EXPECT_EQ(Text("edtAddr4"), "3C");
+      sim.board.ClearLog();
+      Calculate();
+      EXPECT_EQ(Writes(), calculateRow);
+      EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+      StopProgram();
+    }
+}
+
+// A settings file edited by hand with table entries longer than the edits' two
+// characters and an address that is no number. The start names their lines once; each
+// entry is used for what its whole line says (no register 12h or 0Ch, no value 1Ah or
+// A5h made from part of one), and the close writes each line back as it was until its
+// entry is changed.
+TEST_F(BodyFatWindow, EntriesTheTableCannotShowAreUsedWholeAndKept) {
+  // FillTable's table: column k at 20h + k, row j's value of column k j * 10h + k + 1.
+  QStringList lines = {"1", "0", "0", "1", "0", "20", "123", "0C8", "23", "24", "ZZ"};
+  for (int j = 0; j <= 12; ++j)
+    for (int k = 0; k < 6; ++k) lines << QString::number(j * 0x10 + k + 1, 16).toUpper().rightJustified(2, '0');
+  lines[15 - 1] = "1A5";  // line 12 + 3: row 0, column 3
+  lines[16 - 1] = "007";  // row 0, column 4
+  auto file = [](const QStringList& l) { return l.join("\r\n").toLatin1() + "\r\n"; };
+  WriteFile("bodyFatFormSet.txt", file(lines));
+  const QString effect =
+      "An entry is used for what its whole line says: one that names a byte shows as its two digits; an address or "
+      "value above FFh, or an address that is no number, leaves its edit empty and writes nothing.\n";
+  using W = std::vector<std::pair<int, int>>;
+
+  Open();
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(sim.dialogs.messages.value(0).text,
+            "The register table cannot show lines 7, 8, 11, 15 and 16 of bodyFatFormSet.txt as written.\n" + effect +
+                "The close keeps those lines as they are unless their entries are changed.");
+  EXPECT_EQ((QStringList{Text("edtAddr1"), Text("edtAddr2"), Text("edtAddr5"), Text("edtAddr3_0"), Text("edtAddr4_0")}),
+            (QStringList{"", "C8", "", "", "07"}));
+  // Passing through the edits changes none of them.
+  for (const char* name : {"edtAddr1", "edtAddr5", "edtAddr3_0"}) {
+    Leave(Edit(name));
+    EXPECT_EQ(Text(name), "") << name;
   }
+  sim.board.ClearLog();
+  Calculate();
+  EXPECT_EQ(Writes(), (W{{0x20, 0x01}, {0xC8, 0x03}, {0x24, 0x07}}));
+  EXPECT_EQ(Messages().size(), 1u);
+  StopProgram();
+  EXPECT_EQ(ReadFile("bodyFatFormSet.txt"), file(lines));
+
+  // Over a restart the lines are still named; the entries the user now changes are his.
+  sim.dialogs.messages.clear();
+  Open();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].text.startsWith("The register table cannot show lines 7, 8, 11, 15 and 16 "));
+  Type("edtAddr1", "12");
+  Leave(Edit("edtAddr1"));
+  Type("edtAddr2", "c9");
+  Leave(Edit("edtAddr2"));
+  Paste("edtAddr5", "G1");  // still no address: column 5 keeps none and its line
+  Leave(Edit("edtAddr5"));
+  EXPECT_EQ(Text("edtAddr5"), "");
+  Type("edtAddr3_0", "5A");
+  Type("edtAddr4_0", "08");
+  sim.board.ClearLog();
+  Calculate();
+  EXPECT_EQ(Writes(), (W{{0x20, 0x01}, {0x12, 0x02}, {0xC9, 0x03}, {0x23, 0x5A}, {0x24, 0x08}}));
+  StopProgram();
+  lines[7 - 1] = "12";
+  lines[8 - 1] = "c9";
+  lines[15 - 1] = "5A";
+  lines[16 - 1] = "08";
+  EXPECT_EQ(ReadFile("bodyFatFormSet.txt"), file(lines));
+
+  sim.dialogs.messages.clear();
+  Open();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, "The register table cannot show line 11 of bodyFatFormSet.txt as written.\n" + effect +
+                                    "The close keeps that line as it is unless its entry is changed.");
+  StopProgram();
 }
 
 // ---- calibration and impedance runs --------------------------------------------------
