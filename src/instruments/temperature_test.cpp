@@ -271,22 +271,23 @@ void TTMP::DownloadReg() {
   const QString dir = P.G.AppDir;
   RegDownload(dir + "Register.txt");
 
-  auto place = [&](const QString& file, int col, QString (*read)(const QString&), const char* fallback) {
+  auto place = [&](const QString& file, int col, QString (*read)(const QByteArray&), const char* fallback) {
     const QString path = dir + file;
     if (!QFileInfo::exists(path)) return false;
     QStringList texts;
-    for (const QString& line : ReadTextLines(path)) texts << read(line);
+    for (const QByteArray& line : ReadByteLines(path)) texts << read(line);
     RegChg->Edit([&](TextGrid& g) { PlaceColumn(texts, g, col, n, ModeCount, fallback); });
     return true;
   };
   // Without "Delay.txt" or "ACM.txt" the download stops there, without a message.
-  if (!place("Delay.txt", DelayColumn, DelayLineText, DefaultDelayText)) return;
+  auto delay = [](const QByteArray& line) { return DelayLineText(DecodeBig5(line)); };
+  if (!place("Delay.txt", DelayColumn, delay, DefaultDelayText)) return;
   if (!place("ACM.txt", AcmColumn, AcmLineText, DefaultAcmText)) return;
   Status(0, "Download Register Value OK !!!");
 }
 
 void TTMP::RegDownload(const QString& fileName) {
-  const QStringList lines = ReadTextLines(fileName);
+  const QList<QByteArray> lines = ReadByteLines(fileName);
   const int n = Modenum();
   LoadRegisterTable(lines, RegChg->MutableGrid(), n, [this](int line) {
     RegChg->CellsChanged();
