@@ -105,6 +105,7 @@ StepEnd ApproachAndSoak(ChamberRunHost& host, Clock& clock, const ChamberRunSett
     double target = 0;
     for (;;) {
       host.ProcessMessages();
+      if (host.Abandoned()) return StepEnd::Stopped;
       if (!host.ReadTemp(pv)) return StepEnd::ReadFailed;
       host.ShowTemperature(pv);
       target = host.TargetTenths(step);
@@ -157,6 +158,7 @@ RunOutcome RunChamberSteps(ChamberRunHost& host, Clock& clock, const ChamberRunS
     }
     host.Entered(RunState::Measuring);
     host.MeasureStep();
+    if (host.Abandoned()) break;  // no set point for a step the run will not reach
     if (host.CurrentStep() <= set.TempCount && !host.LoadTemp(host.CurrentStep())) {
       outcome = RunOutcome::NextSetPointFailed;
       break;

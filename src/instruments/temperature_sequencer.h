@@ -61,6 +61,9 @@ class ChamberRunHost {
 public:
   virtual ~ChamberRunHost() = default;
   virtual bool IsRunning() const = 0;
+  // The program is closing: the run ends at the round of messages that saw it, and
+  // nothing more is asked of the chamber (a Stop lets the step's exchanges finish).
+  virtual bool Abandoned() const = 0;
   virtual void ProcessMessages() = 0;
   // The set points and slopes of a step to the chamber (each write tried twice).
   virtual bool LoadTemp(int step) = 0;

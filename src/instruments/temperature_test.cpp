@@ -429,6 +429,7 @@ class TTMP::RunHost : public ChamberRunHost {
 public:
   explicit RunHost(TTMP& t) : t_(t) {}
   bool IsRunning() const override { return t_.Running; }
+  bool Abandoned() const override { return t_.P.Closing(); }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
   bool LoadTemp(int) override { return t_.LoadTemp(); }
   bool ChamberRun() override { return t_.P.Serial.ChamberRun(); }
@@ -464,6 +465,7 @@ class TTMP::StepHost : public MeasureHost {
 public:
   explicit StepHost(TTMP& t) : t_(t), P(t.P) {}
   bool IsRunning() const override { return t_.Running; }
+  bool Abandoned() const override { return P.Closing(); }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
   bool RefreshLink() override {
     P.Mx_UP->Disconnect();
@@ -595,10 +597,17 @@ void TTMP::EndRun(RunEnd how) {
   TTest->setEnabled(true);
   Running = false;
   // The chamber is stopped and the calibrator put into standby also when the summary
-  // cannot be written.
+  // cannot be written. At the program's close they are sent without waiting for an
+  // answer: an instrument that stopped answering must not keep the closing program.
   auto stopInstruments = [this] {
-    P.Serial.ChamberStop();
-    FlukeSTBYClick();
+    if (P.Closing()) {
+      P.Serial.SendChamberStop();
+      P.Serial.ComSendText(P.G.Instruments.FlukePort, "STBY");
+      P.Serial.ComSendText(P.G.Instruments.FlukePort, "\r");
+    } else {
+      P.Serial.ChamberStop();
+      FlukeSTBYClick();
+    }
     CADCBRY->setEnabled(true);
   };
   if (how == RunEnd::ByError) {

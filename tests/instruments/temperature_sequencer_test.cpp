@@ -88,6 +88,7 @@ public:
   explicit FakeRun(FakeClock& clock) : clock_(clock) {}
 
   bool IsRunning() const override { return running; }
+  bool Abandoned() const override { return abandoned; }
   void ProcessMessages() override {
     ++pumps;
     if (onPump) onPump();
@@ -117,12 +118,14 @@ public:
   void CloseStreams() override { log.push_back("close"); }
   void MeasureStep() override {
     log.push_back("measure " + std::to_string(step));
+    if (onMeasure) onMeasure();
     ++step;
   }
   int CurrentStep() const override { return step; }
   void Entered(RunState s) override { states.push_back(s); }
 
   bool running = true;
+  bool abandoned = false;
   int step = 1;
   std::vector<double> targets{0, 25, 35, 45};
   std::deque<int> temps;
@@ -133,6 +136,7 @@ public:
   std::deque<bool> loadFails;
   int pumps = 0;
   std::function<void()> onPump;
+  std::function<void()> onMeasure;
   int shown = 0;
   int64_t soakShown = -1;
   std::vector<std::string> log;
@@ -258,6 +262,32 @@ TEST_F(ChamberRun, TwoTriesASecondApart) {
   calls = 0;
   EXPECT_TRUE(TwoTries(clock, [&] { return ++calls == 1; }));
   EXPECT_EQ(calls, 1);
+}
+
+// The program's close, seen at a round of messages or during a step's measurement:
+// nothing more is asked of the chamber, no read and no next set point, and the streams
+// are closed.
+TEST_F(ChamberRun, TheProgramsCloseAsksNothingMoreOfTheChamber) {
+  auto close = [this] {
+    host.running = false;
+    host.abandoned = true;
+  };
+  host.temps.resize(50, 100);  // never in band
+  host.onPump = close;
+  EXPECT_EQ(Run(2), RunOutcome::Stopped);
+  EXPECT_EQ(host.reads, 0);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"load 1", "run", "create", "close"}));
+
+  FakeRun h(clock);
+  h.temps.resize(50, 250);
+  h.onMeasure = [&h] {
+    h.running = false;
+    h.abandoned = true;
+  };
+  ChamberRunSettings s;
+  s.TempCount = 2;
+  EXPECT_EQ(RunChamberSteps(h, clock, s), RunOutcome::Stopped);
+  EXPECT_EQ(h.log, (std::vector<std::string>{"load 1", "run", "create", "measure 1", "close"}));
 }
 
 }  // namespace
