@@ -5,11 +5,14 @@
 // to the chamber, measures and shows.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
 class Clock;
 class TextGrid;
+struct InstrumentPorts;
+struct StepInputs;
 
 // ---- step grid ----
 
@@ -39,6 +42,14 @@ bool InBand(int pvTenths, double targetTenths);
 QString ElapsedText(int64_t elapsedUs);
 // Runs `attempt`; when it fails, waits a second and runs it once more.
 bool TwoTries(Clock& clock, const std::function<bool()>& attempt);
+
+// ---- the instruments a run needs ----
+
+// The instruments a run sends to whose ports are not open, by the names Setup gives
+// them: the chamber for a run through its steps, the calibrator and the power supply
+// when a mode in use enables a row of their grid, and a meter when the measure choice
+// reads the meters (any one open serves). Empty when every one needed is open.
+QStringList InstrumentsNotOpen(const InstrumentPorts& ports, const StepInputs& in, int choice, bool chamberSteps);
 
 // ---- the run ----
 

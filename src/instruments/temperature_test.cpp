@@ -531,6 +531,20 @@ bool TTMP::RefuseWithoutSteps() {
   return true;
 }
 
+bool TTMP::RefuseWithoutPorts(const QPushButton* start, bool chamberSteps) {
+  // The modes the run will count, without applying the mode count to the grids yet.
+  StepInputs in = Inputs();
+  QString count = EModenum->text();
+  in.ModeCount = ModesInUse(RegChg->Grid(), ModeCountOf(count));
+  const QStringList missing = InstrumentsNotOpen(P.G.Instruments, in, CADCBRY->currentIndex(), chamberSteps);
+  if (missing.isEmpty()) return false;
+  P.dialogs().MessageBox(this,
+                         start->text() + " needs instruments whose ports are not open: " + missing.join(", ") +
+                             ". Setup's \"Select\" opens each.",
+                         "warning", MB_OK);
+  return true;
+}
+
 void TTMP::TBgClick() {
   if (Running) {  // never a run inside a run: a call meanwhile only asks it to stop
     Running = false;
@@ -539,7 +553,7 @@ void TTMP::TBgClick() {
   const JobGate::Hold job = P.Jobs.Start(this, TBg->text(), [this] { Running = false; });
   if (!job) return;
   // The 150-degree rule can leave no step: nothing to set the chamber to.
-  if (RefuseWithoutSteps()) return;
+  if (RefuseWithoutSteps() || RefuseWithoutPorts(TBg, true)) return;
   RunLock lock(*this);
   const int soak = LeadingDecimal(Edit2->text());
   TESTINI();
@@ -576,6 +590,7 @@ void TTMP::TTestClick() {
   const JobGate::Hold job = P.Jobs.Start(this, TTest->text(), [this] { Running = false; });
   if (!job) return;
   if (RefuseWithoutSteps()) return;  // no step 1 to record the measurement at
+  if (RefuseWithoutPorts(TTest, false)) return;
   RunLock lock(*this);  // also gives the step count back
   TempCount = 1;
   TESTINI();
