@@ -109,7 +109,7 @@ bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, Temp
       rec.FileB.WriteLine(FigureRow(m, f, host_.FilterLimit()));
     }
   }
-  // A capture the close came during ran out: its figures stand, the meters are not read.
+  // A close seen during the capture: its figures stand, the meters are not read.
   if (host_.Abandoned() || (ReadsMeters(opt.Choice) && !ReadMeters(rec, s, m))) return false;
   host_.PassEnded(s, m, opt.Choice != MeasureMeters);
   return success;
@@ -175,7 +175,7 @@ bool StepMeasurement::ReadMeters(TemperatureRecord& rec, int s, int m) {
     // of the median; none at all is a reading that did not come. A pass that got this
     // far reads its meters whole whatever "Stop" says, so its row is complete; the
     // window's messages are handled before every frame, so a Stop clicked meanwhile
-    // ends the run after this pass, and the program's close before the next frame.
+    // ends the run after this pass, and the program's close ends it before the frame.
     std::vector<double> values;
     bool flagsRead = false;
     uint8_t flags1 = 0, flags2 = 0;
