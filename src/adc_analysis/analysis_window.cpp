@@ -744,7 +744,8 @@ void TAnxADC::ClrTMP() {
 
 void TAnxADC::WaitTRIGER(int seconds) {
   CaptureHooks h = Hooks();
-  ::WaitTRIGER(P.clock(), seconds, h.ProcessMessages, h.Status);
+  // The program's close ends the wait: the run it serves ends there.
+  ::WaitTRIGER(P.clock(), seconds, h.ProcessMessages, h.Status, [this] { return P.Closing(); });
 }
 
 // ---- result files ----

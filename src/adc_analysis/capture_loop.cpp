@@ -237,11 +237,12 @@ bool CatchADI(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, cons
 }
 
 void WaitTRIGER(Clock& clock, int seconds, const std::function<void()>& processMessages,
-                const std::function<void(const QString&)>& status) {
+                const std::function<void(const QString&)>& status, const std::function<bool()>& ended) {
   const int64_t start = clock.SteadyUs();
   const int64_t limit = static_cast<int64_t>(seconds) * 1'000'000;
   for (;;) {
     Call(processMessages);
+    if (ended && ended()) break;
     const int64_t elapsed = clock.SteadyUs() - start;
     Call(status, QString::number((elapsed / 1'000'000) % 60));
     if (elapsed > limit) break;

@@ -80,6 +80,6 @@ bool ReadADCSH(TMx_UP& up, AnalysisState& st, const PairRequest& request, const 
 bool CatchADI(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, const CaptureHooks& hooks);
 
 // Waits more than `seconds` while messages are processed, showing the seconds field
-// of the elapsed time.
+// of the elapsed time; a round of messages after which `ended` holds ends it early.
 void WaitTRIGER(Clock& clock, int seconds, const std::function<void()>& processMessages,
-                const std::function<void(const QString&)>& status);
+                const std::function<void(const QString&)>& status, const std::function<bool()>& ended = {});

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,12 +28,67 @@ QByteArray EncodeBig5(const QString& text) {
 
 bool Big5CodecPresent() { return QStringEncoder("Big5").isValid() && QStringDecoder("Big5").isValid(); }
 
+namespace {
+
+bool IsAscii(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// Decodes bytes of a file; ASCII alone needs no codec.
+QString DecodeField(const QByteArray& bytes) {
+  for (char c : bytes)
+    if (static_cast<uchar>(c) >= 0x80) return DecodeBig5(bytes);
+  return QString::fromLatin1(bytes);
+}
+
+}  // namespace
+
+qsizetype Big5Width(const QString& text) { return IsAscii(text) ? text.size() : EncodeBig5(text).size(); }
+
+QStringList CutBig5Fields(const QByteArray& line, const QList<int>& widths) {
+  int big5 = -1;  // the codec looked for once a lead byte comes
+  // The byte after the character that starts at `i`: a Big5 lead byte and a valid
+  // second byte make one character (without the codec every byte is one).
+  auto next = [&](qsizetype i) {
+    const auto lead = static_cast<uchar>(line[i]);
+    if (lead >= 0x81 && lead <= 0xFE && i + 1 < line.size()) {
+      if (big5 < 0) big5 = Big5CodecPresent() ? 1 : 0;
+      if (big5 == 0) return i + 1;
+      const auto trail = static_cast<uchar>(line[i + 1]);
+      if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)) return i + 2;
+    }
+    return i + 1;
+  };
+  QStringList fields;
+  qsizetype at = 0, column = 0;
+  for (int width : widths) {
+    column += std::max(width, 0);
+    const qsizetype start = at;
+    while (at < line.size() && at < column) at = next(at);
+    fields << DecodeField(line.mid(start, at - start));
+  }
+  fields << DecodeField(line.mid(at));
+  return fields;
+}
+
 QStringList SplitLines(const QString& text) {
   QStringList lines = text.split('\n');
   for (QString& l : lines)
     if (l.endsWith('\r')) l.chop(1);
   // A final line end does not start another line.
   if (!lines.isEmpty() && lines.last().isEmpty() && text.endsWith('\n')) lines.removeLast();
+  return lines;
+}
+
+QList<QByteArray> SplitByteLines(const QByteArray& bytes) {
+  // Big5 never uses LF or CR as the second byte of a character: the lines split as the
+  // decoded text would.
+  QList<QByteArray> lines = bytes.split('\n');
+  for (QByteArray& l : lines)
+    if (l.endsWith('\r')) l.chop(1);
+  if (!lines.isEmpty() && lines.last().isEmpty() && bytes.endsWith('\n')) lines.removeLast();
   return lines;
 }
 
@@ -64,6 +120,8 @@ QByteArray ReadFileBytes(const QString& path) {
 }
 
 QStringList ReadTextLines(const QString& path) { return SplitLines(DecodeBig5(ReadFileBytes(path))); }
+
+QList<QByteArray> ReadByteLines(const QString& path) { return SplitByteLines(ReadFileBytes(path)); }
 
 QByteArray TextFileBytes(const QStringList& lines) {
   QByteArray out;

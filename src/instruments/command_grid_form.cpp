@@ -42,6 +42,6 @@ void TCommandGridForm::LoadTable(const QString& fileName, CommandKeyRule rule) {
   const int n = Temperature->Modenum();
   const QString path = P.G.AppDir + fileName;
   // A missing table leaves the grid cleared.
-  const QStringList lines = QFileInfo::exists(path) ? ReadTextLines(path) : QStringList();
+  const QList<QByteArray> lines = QFileInfo::exists(path) ? ReadByteLines(path) : QList<QByteArray>();
   Grid->Edit([&](TextGrid& g) { LoadCommandTable(lines, g, n, rule); });
 }

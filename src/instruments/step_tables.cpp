@@ -5,6 +5,7 @@
 
 #include "common/figure_text.h"
 #include "common/number_text.h"
+#include "common/text_encoding.h"
 
 // ---- TextGrid ----
 
@@ -145,23 +146,34 @@ int ModesInUse(const TextGrid& g, int modes) {
 
 // ---- files ----
 
+namespace {
+
+// A text right-aligned in `width` columns of the file; a wider one is written whole.
+QString RightAligned(const QString& text, int width) {
+  const qsizetype columns = Big5Width(text);
+  return columns < width ? QString(width - columns, ' ') + text : text;
+}
+
+}  // namespace
+
 QStringList CommandTableLines(const TextGrid& g, int modes) {
   QStringList lines;
   for (int r = 1; r <= modes; ++r)
-    if (HexStrToInt(g.Cell(1, r)) != 0) lines << g.Cell(1, r).rightJustified(4, ' ') + g.Cell(2, r);
+    if (HexStrToInt(g.Cell(1, r)) != 0) lines << RightAligned(g.Cell(1, r), 4) + g.Cell(2, r);
   return lines;
 }
 
-void LoadCommandTable(const QStringList& lines, TextGrid& g, int modes, CommandKeyRule rule) {
+void LoadCommandTable(const QList<QByteArray>& lines, TextGrid& g, int modes, CommandKeyRule rule) {
   g.ClearColumn(1, 1, modes);
   g.ClearColumn(2, 1, modes);
   int row = 1;
-  for (const QString& line : lines) {
+  for (const QByteArray& line : lines) {
     if (row > modes) break;
-    const QString key = HexDigitsOf(line.left(4));
+    const QStringList fields = CutBig5Fields(line, {4});
+    const QString key = HexDigitsOf(fields[0]);
     if (rule == CommandKeyRule::SkipZeroKey && LeadingDecimal(key) <= 0) continue;
     g.SetCell(1, row, key);
-    g.SetCell(2, row, line.mid(4));
+    g.SetCell(2, row, fields[1]);
     ++row;
   }
 }
@@ -171,7 +183,7 @@ QStringList RegisterTableLines(const TextGrid& g, int regCols, int modes) {
   for (int r = 0; r <= modes; ++r) {
     QString line;
     for (int c = 1; c <= RegisterColumns; ++c)
-      line += c <= regCols ? g.Cell(c, r).rightJustified(4, ' ') : QString(4, ' ');
+      line += c <= regCols ? RightAligned(g.Cell(c, r), 4) : QString(4, ' ');
     lines << line;
   }
   return lines;
@@ -188,29 +200,32 @@ QStringList DelayTableLines(const TextGrid& g, int modes) {
 
 QStringList ColumnTableLines(const TextGrid& g, int col, int modes) {
   QStringList lines;
-  for (int r = 1; r <= modes; ++r) lines << g.Cell(col, r).rightJustified(6, ' ');
+  for (int r = 1; r <= modes; ++r) lines << RightAligned(g.Cell(col, r), 6);
   return lines;
 }
 
-QStringList RegisterLineFields(const QString& line) {
-  QStringList fields;
-  for (int k = 0; k < RegisterColumns; ++k) fields << HexDigitsOf(line.mid(4 * k, 4));
+QStringList RegisterLineFields(const QByteArray& line) {
+  QStringList fields = CutBig5Fields(line, QList<int>(RegisterColumns, 4));
+  fields.removeLast();  // what follows the ten fields
+  for (QString& f : fields) f = HexDigitsOf(f);
   return fields;
 }
 
 QString DelayLineText(const QString& line) { return QString::number(DelaySecondsOf(line.trimmed())); }
 
-QString AcmLineText(const QString& line) {
+QString AcmLineText(const QByteArray& line) {
+  const QString first = CutBig5Fields(line, {6}).first();
   QString kept;
-  for (QChar c : line.left(6))
+  for (QChar c : first)
     if (c == '.' || IsHexDigit(c)) kept += c;
   if (auto v = ReadReal(kept)) return FormatGeneral(*v);
   return {};
 }
 
-void LoadRegisterTable(const QStringList& lines, TextGrid& g, int modes, const std::function<void(int)>& lineDone) {
+void LoadRegisterTable(const QList<QByteArray>& lines, TextGrid& g, int modes,
+                       const std::function<void(int)>& lineDone) {
   int row = 0;
-  for (const QString& line : lines) {
+  for (const QByteArray& line : lines) {
     const QStringList fields = RegisterLineFields(line);
     for (int k = 1; k <= RegisterColumns; ++k)
       if (!fields[k - 1].isEmpty()) g.SetCell(k, row, fields[k - 1]);

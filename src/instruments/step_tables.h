@@ -7,6 +7,8 @@
 // Grid cells are free text; every reader interprets the text itself (hex readings give
 // 0 for a foreign character, filters drop it). Cells are addressed (column, row).
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -89,17 +91,21 @@ int ModesInUse(const TextGrid& g, int modes);
 
 // ---- step-table files ----
 
+// The step-table files are fixed-width columns of the file's bytes: a text is
+// right-aligned by the columns it takes in Big5 (a Chinese character two), and a line
+// is cut into its fields on the bytes before they are decoded.
+
 // "Fluke.txt" and "Power.txt": one line per enabled row (hex value of column 1 not 0)
-// of rows 1..modes: the enable right-aligned in 4 characters, then the command.
+// of rows 1..modes: the enable right-aligned in 4 columns, then the command.
 QStringList CommandTableLines(const TextGrid& g, int modes);
 // How a loader treats a line whose key has no leading decimal value (such as "A").
 enum class CommandKeyRule { SkipZeroKey, TakeEveryLine };
 // Clears columns 1 and 2 of rows 1..modes, then fills rows 1, 2, ... from the lines:
-// key = the hex digits of the first four characters, command = the rest of the line.
-void LoadCommandTable(const QStringList& lines, TextGrid& g, int modes, CommandKeyRule rule);
+// key = the hex digits of the first four columns, command = the rest of the line.
+void LoadCommandTable(const QList<QByteArray>& lines, TextGrid& g, int modes, CommandKeyRule rule);
 
 // "Register.txt": line 0 the addresses, then one line per mode 1..modes; ten fields of
-// 4 characters, columns beyond `regCols` blank.
+// 4 columns, columns beyond `regCols` blank.
 QStringList RegisterTableLines(const TextGrid& g, int regCols, int modes);
 // The wait in whole seconds a run takes for a "Delay" cell: its leading decimal
 // reading ("1.5" waits 1), a negative one waiting none.
@@ -107,17 +113,18 @@ int DelaySecondsOf(const QString& cell);
 // "Delay.txt": for rows 1..modes the wait a run takes for the "Delay" cell, right-aligned
 // in 6, so that loading the file gives back the same wait.
 QStringList DelayTableLines(const TextGrid& g, int modes);
-// "ACM.txt": a column's cells of rows 1..modes right-aligned in 6.
+// "ACM.txt": a column's cells of rows 1..modes right-aligned in 6 columns.
 QStringList ColumnTableLines(const TextGrid& g, int col, int modes);
-// The ten 4-character fields of a "Register.txt" line, each reduced to its hex digits.
-QStringList RegisterLineFields(const QString& line);
+// The ten 4-column fields of a "Register.txt" line, each reduced to its hex digits.
+QStringList RegisterLineFields(const QByteArray& line);
 // The delay of a "Delay.txt" line as decimal text: the line without its leading blanks
 // read as a run reads a "Delay" cell (DelaySecondsOf), so a line written from a cell
 // such as "1.5", "-5" or "2,5" gives the wait that cell gave: 1, 0, 2.
 QString DelayLineText(const QString& line);
 // The reference voltage of an "ACM.txt" line: the characters ".", 0-9, A-F, a-f of its
-// first six, read as a decimal number, in its shortest form; empty when not a number.
-QString AcmLineText(const QString& line);
+// first six columns, read as a decimal number, in its shortest form; empty when not a
+// number.
+QString AcmLineText(const QByteArray& line);
 
 constexpr const char* DefaultDelayText = "15";
 constexpr const char* DefaultAcmText = "2.4";
@@ -125,7 +132,8 @@ constexpr const char* DefaultAcmText = "2.4";
 // Reads "Register.txt" lines into the register-change grid: line L fills row L, a
 // field without a hex digit leaves its cell; at most `modes` mode lines. `lineDone`
 // runs after each line placed (with the count of lines so far) unless it was the last.
-void LoadRegisterTable(const QStringList& lines, TextGrid& g, int modes, const std::function<void(int)>& lineDone);
+void LoadRegisterTable(const QList<QByteArray>& lines, TextGrid& g, int modes,
+                       const std::function<void(int)>& lineDone);
 // Fills column `col` of rows 1.. from `texts` (at most `modes` rows), then rows up to
 // `inUse` with `fallback`; empty texts also take the fallback.
 void PlaceColumn(const QStringList& texts, TextGrid& g, int col, int modes, int inUse, const QString& fallback);

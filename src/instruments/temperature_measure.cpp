@@ -73,6 +73,7 @@ bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, Temp
     host_.Status(1, "Channel - 0 , Step - " + QString::number(m));
   }
   PowerCommand(in, opt, m);
+  if (host_.Abandoned()) return false;
   const bool operate = CalibratorCommandOf(in, opt, m);
   if (connected_)
     for (int c = 1; c <= in.RegColCount; ++c)
@@ -87,6 +88,7 @@ bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, Temp
   auto trigger = [this](int seconds) { host_.WaitTrigger(seconds); };
   WaitInSlices(delay, DelayChunkSeconds, trigger);
   if (host_.IsRunning()) WaitInSlices(delay, DelayChunkSeconds, trigger);
+  if (host_.Abandoned()) return false;
 
   bool success = false;
   if (CapturesAdc(opt.Choice)) {
@@ -107,7 +109,8 @@ bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, Temp
       rec.FileB.WriteLine(FigureRow(m, f, host_.FilterLimit()));
     }
   }
-  if (ReadsMeters(opt.Choice)) ReadMeters(rec, s, m);
+  // A close seen during the capture: its figures stand, the meters are not read.
+  if (host_.Abandoned() || (ReadsMeters(opt.Choice) && !ReadMeters(rec, s, m))) return false;
   host_.PassEnded(s, m, opt.Choice != MeasureMeters);
   return success;
 }
@@ -165,27 +168,30 @@ bool StepMeasurement::StopAsked() {
   return !host_.IsRunning();
 }
 
-void StepMeasurement::ReadMeters(TemperatureRecord& rec, int s, int m) {
+bool StepMeasurement::ReadMeters(TemperatureRecord& rec, int s, int m) {
   for (int ch = 0; ch < BryMenChannelCount; ++ch) {
     if (!ports_.BryMenPorts[ch].Connected) continue;
     // Readings still invalid after their retries (a lost frame, an overload) stay out
     // of the median; none at all is a reading that did not come. A pass that got this
     // far reads its meters whole whatever "Stop" says, so its row is complete; the
     // window's messages are handled before every frame, so a Stop clicked meanwhile
-    // ends the run after this pass.
+    // ends the run after this pass, and the program's close ends it before the frame.
     std::vector<double> values;
     bool flagsRead = false;
     uint8_t flags1 = 0, flags2 = 0;
-    auto frame = [&](BryMenReading& r) {
+    auto frame = [&](BryMenReading& r, double& v) {
       host_.ProcessMessages();
-      return host_.ReadMeter(ch, r);
+      if (host_.Abandoned()) return false;
+      v = host_.ReadMeter(ch, r);
+      return true;
     };
     for (int k = 0; k < MeterReadsPerMode; ++k) {
       BryMenReading r;
-      double v = frame(r);
+      double v = 0;
+      if (!frame(r, v)) return false;
       for (int retry = 0; r.Invalid && retry < MeterInvalidRetries; ++retry) {
         DelayMs(clock_, MeterRetryPauseMs);
-        v = frame(r);
+        if (!frame(r, v)) return false;
       }
       if (r.Decoded) {
         flagsRead = true;
@@ -200,4 +206,5 @@ void StepMeasurement::ReadMeters(TemperatureRecord& rec, int s, int m) {
     matrix.SetUnitText(s, m, flagsRead ? MeterUnitText(flags1, flags2) : QString());
   }
   rec.FileBryMen.WriteLine(MeterRow(host_.FileInputs(), s, m));
+  return true;
 }

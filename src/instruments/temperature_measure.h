@@ -78,6 +78,10 @@ class MeasureHost {
 public:
   virtual ~MeasureHost() = default;
   virtual bool IsRunning() const = 0;
+  // The program is closing: the pass ends at the round of messages that saw it, with
+  // nothing more sent or waited for and nothing of what it did not finish stored (a
+  // Stop lets the pass finish).
+  virtual bool Abandoned() const = 0;
   // Handles the window's pending messages (a "Stop" click among them).
   virtual void ProcessMessages() = 0;
   // Closes and reopens the board link; true when the board's device is then open.
@@ -144,7 +148,9 @@ private:
   // Waits `total` in pieces of at most `slice`, each through `piece`; between two
   // pieces the window's messages are handled, and a stop request ends the wait there.
   void WaitInSlices(int total, int slice, const std::function<void(int)>& piece);
-  void ReadMeters(TemperatureRecord& rec, int step, int mode);
+  // False when the program's close came before every meter was read: then nothing of
+  // the meter being read is stored and no row is written.
+  bool ReadMeters(TemperatureRecord& rec, int step, int mode);
   // Handles pending messages; true when the run has been asked to stop.
   bool StopAsked();
 

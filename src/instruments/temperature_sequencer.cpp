@@ -1,13 +1,18 @@
 #include "instruments/temperature_sequencer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "common/figure_text.h"
 #include "common/errors.h"
+#include "common/instrument_ports.h"
+#include "common/number_text.h"
 #include "common/waits.h"
 #include "instruments/step_tables.h"
 #include "instruments/temperature_files.h"
+#include "instruments/temperature_measure.h"
 #include "platform/clock.h"
 
 namespace {
@@ -88,6 +93,25 @@ bool TwoTries(Clock& clock, const std::function<bool()>& attempt) {
   return attempt();
 }
 
+// ---- the instruments a run needs ----
+
+QStringList InstrumentsNotOpen(const InstrumentPorts& ports, const StepInputs& in, int choice, bool chamberSteps) {
+  // A mode in use whose row of the grid enables a command, as the measurement reads it.
+  auto commands = [&in](const TextGrid* g) {
+    for (int m = 1; m <= in.ModeCount; ++m)
+      if (HexStrToInt(g->Cell(1, m)) != 0) return true;
+    return false;
+  };
+  const bool meterOpen = std::any_of(std::begin(ports.BryMenPorts), std::end(ports.BryMenPorts),
+                                     [](const DevcRS232& p) { return p.Connected != 0; });
+  QStringList missing;
+  if (chamberSteps && !ports.ChamberPort.Connected) missing << "Chamber";
+  if (!ports.FlukePort.Connected && commands(in.Calibrator)) missing << "Fluke";
+  if (!ports.PowerPort.Connected && commands(in.Power)) missing << "Power Supply";
+  if (ReadsMeters(choice) && !meterOpen) missing << "BryMen meter";
+  return missing;
+}
+
 // ---- the run ----
 
 namespace {
@@ -105,6 +129,7 @@ StepEnd ApproachAndSoak(ChamberRunHost& host, Clock& clock, const ChamberRunSett
     double target = 0;
     for (;;) {
       host.ProcessMessages();
+      if (host.Abandoned()) return StepEnd::Stopped;
       if (!host.ReadTemp(pv)) return StepEnd::ReadFailed;
       host.ShowTemperature(pv);
       target = host.TargetTenths(step);
@@ -157,6 +182,7 @@ RunOutcome RunChamberSteps(ChamberRunHost& host, Clock& clock, const ChamberRunS
     }
     host.Entered(RunState::Measuring);
     host.MeasureStep();
+    if (host.Abandoned()) break;  // no set point for a step the run will not reach
     if (host.CurrentStep() <= set.TempCount && !host.LoadTemp(host.CurrentStep())) {
       outcome = RunOutcome::NextSetPointFailed;
       break;

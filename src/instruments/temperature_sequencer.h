@@ -5,11 +5,14 @@
 // to the chamber, measures and shows.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
 class Clock;
 class TextGrid;
+struct InstrumentPorts;
+struct StepInputs;
 
 // ---- step grid ----
 
@@ -40,6 +43,14 @@ QString ElapsedText(int64_t elapsedUs);
 // Runs `attempt`; when it fails, waits a second and runs it once more.
 bool TwoTries(Clock& clock, const std::function<bool()>& attempt);
 
+// ---- the instruments a run needs ----
+
+// The instruments a run sends to whose ports are not open, by the names Setup gives
+// them: the chamber for a run through its steps, the calibrator and the power supply
+// when a mode in use enables a row of their grid, and a meter when the measure choice
+// reads the meters (any one open serves). Empty when every one needed is open.
+QStringList InstrumentsNotOpen(const InstrumentPorts& ports, const StepInputs& in, int choice, bool chamberSteps);
+
 // ---- the run ----
 
 enum class RunState { Starting, Approach, Soak, Measuring, Closing };
@@ -61,6 +72,9 @@ class ChamberRunHost {
 public:
   virtual ~ChamberRunHost() = default;
   virtual bool IsRunning() const = 0;
+  // The program is closing: the run ends at the round of messages that saw it, and
+  // nothing more is asked of the chamber (a Stop lets the step's exchanges finish).
+  virtual bool Abandoned() const = 0;
   virtual void ProcessMessages() = 0;
   // The set points and slopes of a step to the chamber (each write tried twice).
   virtual bool LoadTemp(int step) = 0;

@@ -271,22 +271,23 @@ void TTMP::DownloadReg() {
   const QString dir = P.G.AppDir;
   RegDownload(dir + "Register.txt");
 
-  auto place = [&](const QString& file, int col, QString (*read)(const QString&), const char* fallback) {
+  auto place = [&](const QString& file, int col, QString (*read)(const QByteArray&), const char* fallback) {
     const QString path = dir + file;
     if (!QFileInfo::exists(path)) return false;
     QStringList texts;
-    for (const QString& line : ReadTextLines(path)) texts << read(line);
+    for (const QByteArray& line : ReadByteLines(path)) texts << read(line);
     RegChg->Edit([&](TextGrid& g) { PlaceColumn(texts, g, col, n, ModeCount, fallback); });
     return true;
   };
   // Without "Delay.txt" or "ACM.txt" the download stops there, without a message.
-  if (!place("Delay.txt", DelayColumn, DelayLineText, DefaultDelayText)) return;
+  auto delay = [](const QByteArray& line) { return DelayLineText(DecodeBig5(line)); };
+  if (!place("Delay.txt", DelayColumn, delay, DefaultDelayText)) return;
   if (!place("ACM.txt", AcmColumn, AcmLineText, DefaultAcmText)) return;
   Status(0, "Download Register Value OK !!!");
 }
 
 void TTMP::RegDownload(const QString& fileName) {
-  const QStringList lines = ReadTextLines(fileName);
+  const QList<QByteArray> lines = ReadByteLines(fileName);
   const int n = Modenum();
   LoadRegisterTable(lines, RegChg->MutableGrid(), n, [this](int line) {
     RegChg->CellsChanged();
@@ -428,6 +429,7 @@ class TTMP::RunHost : public ChamberRunHost {
 public:
   explicit RunHost(TTMP& t) : t_(t) {}
   bool IsRunning() const override { return t_.Running; }
+  bool Abandoned() const override { return t_.P.Closing(); }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
   bool LoadTemp(int) override { return t_.LoadTemp(); }
   bool ChamberRun() override { return t_.P.Serial.ChamberRun(); }
@@ -463,6 +465,7 @@ class TTMP::StepHost : public MeasureHost {
 public:
   explicit StepHost(TTMP& t) : t_(t), P(t.P) {}
   bool IsRunning() const override { return t_.Running; }
+  bool Abandoned() const override { return P.Closing(); }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
   bool RefreshLink() override {
     P.Mx_UP->Disconnect();
@@ -528,6 +531,20 @@ bool TTMP::RefuseWithoutSteps() {
   return true;
 }
 
+bool TTMP::RefuseWithoutPorts(const QPushButton* start, bool chamberSteps) {
+  // The modes the run will count, without applying the mode count to the grids yet.
+  StepInputs in = Inputs();
+  QString count = EModenum->text();
+  in.ModeCount = ModesInUse(RegChg->Grid(), ModeCountOf(count));
+  const QStringList missing = InstrumentsNotOpen(P.G.Instruments, in, CADCBRY->currentIndex(), chamberSteps);
+  if (missing.isEmpty()) return false;
+  P.dialogs().MessageBox(this,
+                         start->text() + " needs instruments whose ports are not open: " + missing.join(", ") +
+                             ". Setup's \"Select\" opens each.",
+                         "warning", MB_OK);
+  return true;
+}
+
 void TTMP::TBgClick() {
   if (Running) {  // never a run inside a run: a call meanwhile only asks it to stop
     Running = false;
@@ -536,7 +553,7 @@ void TTMP::TBgClick() {
   const JobGate::Hold job = P.Jobs.Start(this, TBg->text(), [this] { Running = false; });
   if (!job) return;
   // The 150-degree rule can leave no step: nothing to set the chamber to.
-  if (RefuseWithoutSteps()) return;
+  if (RefuseWithoutSteps() || RefuseWithoutPorts(TBg, true)) return;
   RunLock lock(*this);
   const int soak = LeadingDecimal(Edit2->text());
   TESTINI();
@@ -573,6 +590,7 @@ void TTMP::TTestClick() {
   const JobGate::Hold job = P.Jobs.Start(this, TTest->text(), [this] { Running = false; });
   if (!job) return;
   if (RefuseWithoutSteps()) return;  // no step 1 to record the measurement at
+  if (RefuseWithoutPorts(TTest, false)) return;
   RunLock lock(*this);  // also gives the step count back
   TempCount = 1;
   TESTINI();
@@ -594,10 +612,17 @@ void TTMP::EndRun(RunEnd how) {
   TTest->setEnabled(true);
   Running = false;
   // The chamber is stopped and the calibrator put into standby also when the summary
-  // cannot be written.
+  // cannot be written. At the program's close they are sent without waiting for an
+  // answer: an instrument that stopped answering must not keep the closing program.
   auto stopInstruments = [this] {
-    P.Serial.ChamberStop();
-    FlukeSTBYClick();
+    if (P.Closing()) {
+      P.Serial.SendChamberStop();
+      P.Serial.ComSendText(P.G.Instruments.FlukePort, "STBY");
+      P.Serial.ComSendText(P.G.Instruments.FlukePort, "\r");
+    } else {
+      P.Serial.ChamberStop();
+      FlukeSTBYClick();
+    }
     CADCBRY->setEnabled(true);
   };
   if (how == RunEnd::ByError) {

@@ -156,6 +156,9 @@ private:
   class RunLock;
   // A step grid without steps (the 150-degree rule left none): a message, and true.
   bool RefuseWithoutSteps();
+  // An instrument the run of `start` would send to whose port is not open: a message
+  // naming each, and true. The chamber is needed for the run through its steps.
+  bool RefuseWithoutPorts(const QPushButton* start, bool chamberSteps);
 
   void CreateStepArea();
   void Status(int panel, const QString& text);

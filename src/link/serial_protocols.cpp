@@ -137,9 +137,7 @@ int SerialProtocols::ChamberExchange(int frameLength, int want) {
   return static_cast<int>(ReadWaiting(h, s_.ComRxBuf, ComBufSize));
 }
 
-bool SerialProtocols::ChamberWrite(uint16_t address, uint8_t count, int v1, int v2, int v3, int v4) {
-  if (count < 1 || count > 4) return false;
-  const int values[4] = {v1, v2, v3, v4};
+int SerialProtocols::BuildChamberWrite(uint16_t address, uint8_t count, const int values[4]) {
   int n = BuildChamberFrame("WSD", address, count);
   for (int i = 0; i < count; ++i) {
     s_.ComTxBuf[n++] = ',';
@@ -150,7 +148,13 @@ bool SerialProtocols::ChamberWrite(uint16_t address, uint8_t count, int v1, int 
   }
   s_.ComTxBuf[n++] = '\r';
   s_.ComTxBuf[n++] = '\n';
-  if (ChamberExchange(n, ChamberAckLength) < 0) return false;
+  return n;
+}
+
+bool SerialProtocols::ChamberWrite(uint16_t address, uint8_t count, int v1, int v2, int v3, int v4) {
+  if (count < 1 || count > 4) return false;
+  const int values[4] = {v1, v2, v3, v4};
+  if (ChamberExchange(BuildChamberWrite(address, count, values), ChamberAckLength) < 0) return false;
   return s_.ComRxBuf[0] == STX && s_.ComRxBuf[7] == 'O' && s_.ComRxBuf[8] == 'K';
 }
 
@@ -177,6 +181,13 @@ bool SerialProtocols::ChamberRun() {
 }
 
 bool SerialProtocols::ChamberStop() { return ChamberWrite(ChamberOperation, 1, 4); }
+
+void SerialProtocols::SendChamberStop() {
+  const int h = s_.ChamberPort.Handle;
+  if (!SerialHandleValid(h)) return;
+  const int values[4] = {4, 0, 0, 0};
+  Write(h, s_.ComTxBuf, static_cast<uint32_t>(BuildChamberWrite(ChamberOperation, 1, values)));
+}
 
 // ---- meters ----
 

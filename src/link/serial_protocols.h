@@ -75,6 +75,9 @@ public:
   bool ChamberRead(uint16_t address, uint8_t count);
   bool ChamberRun();
   bool ChamberStop();
+  // The stop command written without waiting for its acknowledgement: the program's
+  // close waits for no instrument.
+  void SendChamberStop();
 
   // The 8-byte meter request in ComTxBuf.
   void BuildBryMenRequest();
@@ -112,6 +115,8 @@ private:
   // the count read, or -1 when nothing came.
   int ChamberExchange(int frameLength, int want);
   int BuildChamberFrame(const char* command, uint16_t address, uint8_t count);
+  // The whole write frame of the first `count` (1..4) values in ComTxBuf; its length.
+  int BuildChamberWrite(uint16_t address, uint8_t count, const int values[4]);
 
   InstrumentPorts& s_;
   SerialServices& serial_;

@@ -232,6 +232,18 @@ TEST_F(CaptureLoopTest, WaitShowsTheSecondsField) {
   int rounds = 0;
   WaitTRIGER(sim.clock, 0, [&] { ++rounds; }, nullptr);
   EXPECT_GE(rounds, 1);
+
+  // A wait whose end is asked for in a round of messages ends after that round.
+  bool ended = false;
+  const int64_t t1 = sim.clock.SteadyUs();
+  WaitTRIGER(
+      sim.clock, 60,
+      [&] {
+        if (sim.clock.SteadyUs() - t1 >= 5'000'000) ended = true;
+      },
+      nullptr, [&] { return ended; });
+  EXPECT_GE(sim.clock.SteadyUs() - t1, 5'000'000);
+  EXPECT_LT(sim.clock.SteadyUs() - t1, 5'100'000);
 }
 
 }  // namespace

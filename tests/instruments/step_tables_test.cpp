@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "common/text_encoding.h"
 #include "instruments/step_tables.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST(StepTables, CommandTableLinesAreFixedWidth) {
 }
 
 TEST(StepTables, CommandLoadersFillRowsInFileOrder) {
-  const QStringList lines = {"   1OUT 1 V", "   0STBY", "   AOPER", "  2", "", " x 3 ok", "   4more"};
+  const QList<QByteArray> lines = {"   1OUT 1 V", "   0STBY", "   AOPER", "  2", "", " x 3 ok", "   4more"};
   TextGrid f(3, 49);
   f.SetCell(1, 9, "7");
   f.SetCell(2, 9, "old");
@@ -236,4 +237,54 @@ TEST(StepTables, RegisterTableLoadsRowsAndKeepsCellsWithoutHex) {
   PlaceColumn({"", "2.5", "1", "9"}, g, 12, 3, 1, DefaultAcmText);
   EXPECT_EQ(g.Cell(12, 1), "2.4");  // a line that is no number takes the default
   EXPECT_EQ(g.Cell(12, 3), "1");
+}
+
+// A Big5 character takes two columns of a step-table file: a line is cut into its
+// fields on the bytes, then each is decoded, and the writers right-align by the bytes,
+// so what they write loads back. 中 is A4 A4 in Big5, 溫度 B7 C5 AB D7.
+TEST(StepTables, Big5TextTakesTwoColumnsOfTheFile) {
+  const struct {
+    QByteArray line;
+    QStringList fields;
+  } registers[] = {
+      {"  10\xA4\xA4  13", {"10", "", "13"}},
+      {"  08\xA4\xA4  E0", {"08", "", "E0"}},
+      {"\xB7\xC5\xAB\xD7  3C", {"", "3C"}},
+      {"\xA4\xA4" "10\xA4\xA4" "13", {"10", "13"}},
+      // A character across a field's end stays whole in the field it starts in.
+      {"   \xA4\xA4" "AB", {"", "AB"}},
+  };
+  for (const auto& r : registers) {
+    QStringList want = r.fields;
+    while (want.size() < RegisterColumns) want << QString();
+    EXPECT_EQ(RegisterLineFields(r.line), want) << r.line.toHex(' ').toStdString();
+  }
+
+  TextGrid f(3, 49);
+  LoadCommandTable({" \xA4\xA4" "1OUT 1 V", "   2\xA4\xA4 OUT"}, f, 48, CommandKeyRule::SkipZeroKey);
+  EXPECT_EQ(f.Cell(1, 1), "1");
+  EXPECT_EQ(f.Cell(2, 1), "OUT 1 V");
+  EXPECT_EQ(f.Cell(1, 2), "2");
+  EXPECT_EQ(f.Cell(2, 2), QString::fromUtf8("中 OUT"));
+  EXPECT_EQ(AcmLineText("\xA4\xA4 2.45"), "2.4");  // the 5 lies past the six columns
+  EXPECT_EQ(AcmLineText("  2.50\xA4\xA4"), "2.5");
+
+  TextGrid g(5, 5);
+  g.FixedRows = 0;
+  LayOutRegisterGrid(g, 2);
+  g.SetCell(1, 0, QString::fromUtf8("中10"));
+  g.SetCell(2, 0, "13");
+  g.SetCell(1, 1, QString::fromUtf8("1中"));
+  g.SetCell(2, 1, "FF");
+  g.SetCell(AcmColumn, 1, QString::fromUtf8("中2.4"));
+  const QByteArray blanks(32, ' ');
+  const QByteArray written[] = {"\xA4\xA4" "10  13" + blanks, " 1\xA4\xA4  FF" + blanks};
+  const QStringList lines = RegisterTableLines(g, 2, 1);
+  ASSERT_EQ(lines.size(), 2);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(EncodeBig5(lines[k]), written[k]) << k;
+  EXPECT_EQ(RegisterLineFields(written[0]).mid(0, 2), (QStringList{"10", "13"}));
+  EXPECT_EQ(RegisterLineFields(written[1]).mid(0, 2), (QStringList{"1", "FF"}));
+  const QByteArray acm = EncodeBig5(ColumnTableLines(g, AcmColumn, 1).first());
+  EXPECT_EQ(acm, " \xA4\xA4" "2.4");
+  EXPECT_EQ(AcmLineText(acm), "2.4");
 }

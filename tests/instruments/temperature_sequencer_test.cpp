@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/instrument_ports.h"
 #include "instruments/step_tables.h"
+#include "instruments/temperature_measure.h"
 #include "instruments/temperature_sequencer.h"
 #include "platform/clock.h"
 
@@ -88,6 +90,7 @@ public:
   explicit FakeRun(FakeClock& clock) : clock_(clock) {}
 
   bool IsRunning() const override { return running; }
+  bool Abandoned() const override { return abandoned; }
   void ProcessMessages() override {
     ++pumps;
     if (onPump) onPump();
@@ -117,12 +120,14 @@ public:
   void CloseStreams() override { log.push_back("close"); }
   void MeasureStep() override {
     log.push_back("measure " + std::to_string(step));
+    if (onMeasure) onMeasure();
     ++step;
   }
   int CurrentStep() const override { return step; }
   void Entered(RunState s) override { states.push_back(s); }
 
   bool running = true;
+  bool abandoned = false;
   int step = 1;
   std::vector<double> targets{0, 25, 35, 45};
   std::deque<int> temps;
@@ -133,6 +138,7 @@ public:
   std::deque<bool> loadFails;
   int pumps = 0;
   std::function<void()> onPump;
+  std::function<void()> onMeasure;
   int shown = 0;
   int64_t soakShown = -1;
   std::vector<std::string> log;
@@ -258,6 +264,81 @@ TEST_F(ChamberRun, TwoTriesASecondApart) {
   calls = 0;
   EXPECT_TRUE(TwoTries(clock, [&] { return ++calls == 1; }));
   EXPECT_EQ(calls, 1);
+}
+
+// The program's close, seen at a round of messages or during a step's measurement:
+// nothing more is asked of the chamber, no read and no next set point, and the streams
+// are closed.
+TEST_F(ChamberRun, TheProgramsCloseAsksNothingMoreOfTheChamber) {
+  auto close = [this] {
+    host.running = false;
+    host.abandoned = true;
+  };
+  host.temps.resize(50, 100);  // never in band
+  host.onPump = close;
+  EXPECT_EQ(Run(2), RunOutcome::Stopped);
+  EXPECT_EQ(host.reads, 0);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"load 1", "run", "create", "close"}));
+
+  FakeRun h(clock);
+  h.temps.resize(50, 250);
+  h.onMeasure = [&h] {
+    h.running = false;
+    h.abandoned = true;
+  };
+  ChamberRunSettings s;
+  s.TempCount = 2;
+  EXPECT_EQ(RunChamberSteps(h, clock, s), RunOutcome::Stopped);
+  EXPECT_EQ(h.log, (std::vector<std::string>{"load 1", "run", "create", "measure 1", "close"}));
+}
+
+// Which instruments a run needs, and the names of those whose ports are not open.
+TEST(TemperatureRunNeeds, InstrumentsWhosePortsAreNotOpen) {
+  TextGrid calibrator(3, 4), power(3, 4);
+  StepInputs in;
+  in.Calibrator = &calibrator;
+  in.Power = &power;
+  in.ModeCount = 2;
+  struct Case {
+    const char* what;
+    const char* calibratorEnable[3];  // rows 1..3
+    const char* powerEnable[3];
+    int choice;
+    bool chamberSteps;
+    std::vector<int> open;  // 0 chamber, 1 calibrator, 2 power supply, 3.. meter channel + 3
+    QStringList missing;
+  };
+  const Case cases[] = {
+      {"nothing used", {"", "0", ""}, {"00", "", ""}, MeasureAdc, false, {}, {}},
+      {"the chamber's steps", {}, {}, MeasureAdc, true, {}, {"Chamber"}},
+      {"the chamber open", {}, {}, MeasureAdc, true, {0}, {}},
+      {"a calibrator command in mode 2", {"0", "A", ""}, {}, MeasureAdc, false, {}, {"Fluke"}},
+      {"a command past the modes in use", {"", "", "1"}, {"", "", "1"}, MeasureAdc, false, {}, {}},
+      {"a power command, output off too", {}, {"1", "", ""}, MeasureAdc, false, {}, {"Power Supply"}},
+      {"both open", {"1"}, {"1"}, MeasureAdc, false, {1, 2}, {}},
+      {"the meters read", {}, {}, MeasureMeters, false, {}, {"BryMen meter"}},
+      {"one meter open serves", {}, {}, MeasureAdcAndMeters, false, {3 + 5}, {}},
+      {"everything",
+       {"1"},
+       {"1"},
+       MeasureAdcAndMeters,
+       true,
+       {},
+       {"Chamber", "Fluke", "Power Supply", "BryMen meter"}},
+  };
+  for (const Case& c : cases) {
+    for (int r = 1; r <= 3; ++r) {
+      calibrator.SetCell(1, r, c.calibratorEnable[r - 1]);
+      power.SetCell(1, r, c.powerEnable[r - 1]);
+    }
+    InstrumentPorts ports;
+    for (int k : c.open) {
+      DevcRS232& p = k == 0 ? ports.ChamberPort : k == 1 ? ports.FlukePort : k == 2 ? ports.PowerPort
+                                                                                    : ports.BryMenPorts[k - 3];
+      p.Connected = 1;
+    }
+    EXPECT_EQ(InstrumentsNotOpen(ports, in, c.choice, c.chamberSteps), c.missing) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The bench's instruments as `make run` has them, on a Program with the fake clock:
 // Setup's "Select" finds each on its port through the program's serial layer, the meter
 // panel reads both meters, a short sweep of two steps with the shipped step tables runs
-// end to end, and the ADC reads the calibrator's output on AI1.
+// end to end, the ADC reads the calibrator's output on AI1, and a run that needs an
+// instrument Setup has not opened is refused.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/text_encoding.h"
 #include "instruments/calibrator_grid.h"
@@ -84,6 +89,22 @@ protected:
     return prog->TMP;
   }
 
+  // The shipped step tables loaded (the calibrator and the power supply in both modes),
+  // two steps from 25 degrees by 10 without a soak, and the ADC and meters measured.
+  TTMP* ShippedTablesTwoSteps() {
+    Click("DownloadReg1");
+    Click("DownLoadFluke1");
+    Click("DownloadPower1");
+    TTMP* tmp = prog->TMP;
+    tmp->ETempCount->setText("2");
+    tmp->ETMPBG->setText("25");
+    tmp->ETMPScale->setText("10");
+    tmp->TMPCNTSET->click();
+    tmp->Edit2->setText("0");
+    Choose(tmp->CADCBRY, MeasureAdcAndMeters);
+    return tmp;
+  }
+
   TOption* opt = nullptr;
 };
 
@@ -130,17 +151,8 @@ TEST_F(BenchInstruments, SetupFindsEachInstrumentOnItsPort) {
 
 TEST_F(BenchInstruments, ShortSweepWithTheShippedStepTablesRunsEndToEnd) {
   SelectAll();
-  Click("DownloadReg1");
+  TTMP* tmp = ShippedTablesTwoSteps();
   EXPECT_EQ(Status(0), "Download Register Value OK !!!");
-  Click("DownLoadFluke1");
-  Click("DownloadPower1");
-  TTMP* tmp = prog->TMP;
-  tmp->ETempCount->setText("2");
-  tmp->ETMPBG->setText("25");
-  tmp->ETMPScale->setText("10");
-  tmp->TMPCNTSET->click();
-  tmp->Edit2->setText("0");
-  Choose(tmp->CADCBRY, MeasureAdcAndMeters);
   for (SimInstrument* i : std::initializer_list<SimInstrument*>{&sim.instruments.calibrator, &sim.instruments.power})
     i->commands.clear();
   sim.board.ClearLog();
@@ -249,6 +261,74 @@ TEST_F(BenchInstruments, AMalformedOutIsRefusedAndTheOutputStays) {
     EXPECT_EQ(sim.instruments.calibrator.answered.count("ERR\r"), out[5] == 'O' ? 1 : 0);
     EXPECT_NEAR(tmp->ResultMat.Figure(Figure::Average, 1, 1), average, 6);
     EXPECT_NEAR(tmp->TMPData->Cells(1, 1).toDouble(), average, 6);
+  }
+}
+
+// "T-Begin" and "T-Test" after a start with the shipped step tables (the calibrator and
+// the power supply in every mode) measuring the ADC and the meters, with an instrument
+// left unselected in Setup, or none selected at all: the run is refused before anything
+// is sent or saved, and the message names each instrument whose port Setup's "Select"
+// has to open. "T-Test" drives no chamber and needs none.
+TEST_F(BenchInstruments, ARunNeedingAnInstrumentWhosePortIsNotOpenIsRefused) {
+  struct Case {
+    const char* unselected;
+    std::vector<std::string> left;  // the selections not made
+    const char* beginNeeds;
+    const char* testNeeds;          // none: the single test runs
+  };
+  const Case cases[] = {
+      {"chamber", {"chamber"}, "Chamber", nullptr},
+      {"calibrator", {"calibrator"}, "Fluke", "Fluke"},
+      {"power supply", {"power supply"}, "Power Supply", "Power Supply"},
+      {"both meters", {"voltmeter", "thermometer"}, "BryMen meter", "BryMen meter"},
+      {"every instrument",
+       {"chamber", "calibrator", "power supply", "voltmeter", "thermometer"},
+       "Chamber, Fluke, Power Supply, BryMen meter",
+       "Fluke, Power Supply, BryMen meter"},
+  };
+  const char* results[] = {"MxTEMPA.CSV", "MxTEMPB.CSV", "MxTEMPFOVER.CSV", "MxTEMPBryMen.CSV", "MxTEMPBryMenOVER.CSV"};
+  SimInstrument* instruments[] = {&sim.instruments.chamber, &sim.instruments.calibrator, &sim.instruments.power,
+                                  &sim.instruments.voltmeter, &sim.instruments.thermometer};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unselected);
+    StopProgram();
+    StartProgram();
+    opt = prog->Option;
+    for (const Selection& s : Selections())
+      if (std::find(c.left.begin(), c.left.end(), s.what) == c.left.end()) Select(s);
+    TTMP* tmp = ShippedTablesTwoSteps();
+    for (const char* f : results) QFile::remove(Path(f));
+    for (QPushButton* start : {tmp->TBg, tmp->TTest}) {
+      SCOPED_TRACE(start->text().toStdString());
+      const char* needs = start == tmp->TBg ? c.beginNeeds : c.testNeeds;
+      if (!needs) continue;
+      for (SimInstrument* i : instruments) i->commands.clear();
+      sim.board.ClearLog();
+      sim.dialogs.messages.clear();
+      start->click();
+
+      ASSERT_EQ(sim.dialogs.messages.size(), 1);
+      EXPECT_EQ(sim.dialogs.messages[0].text, start->text() + " needs instruments whose ports are not open: " +
+                                                  needs + ". Setup's \"Select\" opens each.");
+      EXPECT_EQ(sim.dialogs.messages[0].caption, "warning");
+      EXPECT_TRUE(Sent().empty());
+      for (SimInstrument* i : instruments) EXPECT_TRUE(i->commands.isEmpty());
+      for (const char* f : results) EXPECT_FALSE(QFile::exists(Path(f))) << f;
+      EXPECT_FALSE(QFile::exists(Path("TEMP")));
+      EXPECT_FALSE(tmp->Running);
+      EXPECT_TRUE(prog->Jobs.Idle());
+      EXPECT_TRUE(start->isEnabled());
+    }
+    if (!c.testNeeds) {
+      // The single test measures every mode without the chamber, which gets only the
+      // run's closing stop on a port that is not open: nothing.
+      sim.dialogs.messages.clear();
+      tmp->TTest->click();
+      EXPECT_TRUE(sim.dialogs.messages.isEmpty());
+      EXPECT_EQ(Lines("MxTEMPA.CSV").size(), 2 + 2);
+      EXPECT_EQ(Lines("MxTEMPBryMen.CSV").size(), 1 + 2);
+      EXPECT_TRUE(sim.instruments.chamber.commands.isEmpty());
+    }
   }
 }
 

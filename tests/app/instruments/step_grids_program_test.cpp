@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
@@ -302,6 +303,79 @@ TEST_F(StepGrids, DownloadRegWithoutRegisterFileRaisesAfterClearing) {
   EXPECT_EQ(reg->Cells(1, 1), "1");
   EXPECT_EQ(tmp->ModeCount, 1);
   EXPECT_EQ(reg->Cells(11, 1), "20");
+}
+
+// Big5 text in hand-written step tables: each field is the file's columns, a Chinese
+// character taking two. "  10中  13" holds register 10h, a note and 13h after it: the
+// note's column is no register, so the single test writes register 10h alone, with the
+// values of its two modes, as from the same table without the notes, and neither 01h
+// nor 03h as a cut by characters would have it. 中 is A4 A4 in Big5, 溫度 B7 C5 AB D7.
+TEST_F(StepGrids, Big5TextInAStepTableTakesTwoColumnsOfItsLine) {
+  // The chip writes of a single test: address and value.
+  auto singleTestWrites = [this] {
+    sim.board.ClearLog();
+    tmp->TTest->click();
+    std::vector<std::pair<int, int>> writes;
+    for (const Bytes& p : Sent())
+      if (p.size() >= 8 && p[0] == 0xC4 && p[1] == 0x00 && p[2] == 0xA0 && p[4] == 0x01) writes.emplace_back(p[3], p[7]);
+    return writes;
+  };
+  WriteFile("Delay.txt", "     0\r\n     0\r\n");
+  WriteFile("Register.txt", "  10      13\r\n  08      E0\r\n  0C      1E\r\n");
+  Click("DownloadReg1");
+  const std::vector<std::pair<int, int>> plain = singleTestWrites();
+  std::vector<std::pair<int, int>> toModeRegisters;
+  for (const auto& w : plain)
+    if (w.first == 0x10 || w.first == 0x13) toModeRegisters.push_back(w);
+  ASSERT_EQ(toModeRegisters, (std::vector<std::pair<int, int>>{{0x10, 0x08}, {0x10, 0x0C}}));
+
+  WriteFile("Register.txt", "  10\xA4\xA4  13\r\n"
+                            "  08\xA4\xA4  E0\r\n"
+                            "  0C\xB7\xC5\xAB\xD7  1E\r\n");
+  WriteFile("ACM.txt", "\xA4\xA4 2.45\r\n   1.2\r\n");
+  WriteFile("Fluke.txt", " \xA4\xA4" "1OUT 1 V\r\n");
+  Click("DownloadReg1");
+  Click("DownLoadFluke1");
+  const struct {
+    int col, row;
+    const char* text;
+  } cells[] = {{1, 0, "10"}, {2, 0, ""}, {3, 0, "13"}, {1, 1, "08"}, {2, 1, ""},  {3, 1, "E0"},
+               {1, 2, "0C"}, {2, 2, ""}, {3, 2, "1E"}, {12, 1, "2.4"}, {12, 2, "1.2"}};
+  for (const auto& c : cells) EXPECT_EQ(reg->Cells(c.col, c.row), QString(c.text)) << c.col << ", " << c.row;
+  EXPECT_EQ(tmp->RegColCount, 1);
+  EXPECT_EQ(tmp->ModeCount, 2);
+  EXPECT_EQ(fluke->Cells(1, 1), "1");
+  EXPECT_EQ(fluke->Cells(2, 1), "OUT 1 V");
+
+  fluke->SetCells(1, 1, "");  // no calibrator on this bench
+  tmp->RegChg->SetCells(AcmColumn, 1, "2.4");
+  tmp->RegChg->SetCells(AcmColumn, 2, "2.4");
+  EXPECT_EQ(singleTestWrites(), plain);
+}
+
+// Cells with Chinese text, saved and loaded again: the writers right-align them by
+// their columns in the file, so every field loads back from its own column.
+TEST_F(StepGrids, Big5CellsSavedLoadBack) {
+  EnterModes("3");
+  Type(reg, 1, 0, "10");
+  Type(reg, 2, 0, "13");
+  Type(reg, 1, 1, QString::fromUtf8("1中"));
+  Type(reg, 2, 1, "FF");
+  Type(reg, DelayColumn, 1, "5");
+  Type(reg, AcmColumn, 1, QString::fromUtf8("中2.4"));
+  Click("SaveReg1");
+  const QByteArray blanks(32, ' ');
+  EXPECT_EQ(ReadFile("Register.txt"), "  10  13" + blanks + "\r\n 1\xA4\xA4  FF" + blanks + "\r\n");
+  EXPECT_EQ(ReadFile("ACM.txt"), " \xA4\xA4" "2.4\r\n");
+
+  Type(reg, 1, 0, "");
+  Type(reg, AcmColumn, 1, "");
+  Click("DownloadReg1");
+  EXPECT_EQ(reg->Cells(1, 0), "10");
+  EXPECT_EQ(reg->Cells(2, 0), "13");
+  EXPECT_EQ(reg->Cells(1, 1), "1");
+  EXPECT_EQ(reg->Cells(2, 1), "FF");
+  EXPECT_EQ(reg->Cells(AcmColumn, 1), "2.4");
 }
 
 }  // namespace

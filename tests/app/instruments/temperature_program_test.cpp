@@ -22,6 +22,7 @@
 #include "instruments/temperature_files.h"
 #include "instruments/temperature_sequencer.h"
 #include "instruments/temperature_test.h"
+#include "link/serial_protocols.h"
 #include "shell/main_panel.h"
 #include "app/support/program_fixture.h"
 
@@ -45,14 +46,17 @@ protected:
     power = &sim.instruments.power;
     meter = &sim.instruments.voltmeter;
     StartProgram();
+    OpenBenchPorts();
+    SteadyInput(1000);
+  }
+  // The bench's instruments, on their ports as Setup would have opened them.
+  void OpenBenchPorts() {
     tmp = prog->TMP;
-    // The bench's instruments, on their ports as Setup would have opened them.
     InstrumentPorts& p = prog->G.Instruments;
     Open(p.ChamberPort, SimInstrumentSet::ChamberCom);
     Open(p.FlukePort, SimInstrumentSet::CalibratorCom);
     Open(p.PowerPort, SimInstrumentSet::PowerCom);
     Open(p.BryMenPorts[0], SimInstrumentSet::VoltmeterCom);
-    SteadyInput(1000);
   }
   // Every capture reads v.
   void SteadyInput(int v) {
@@ -1098,6 +1102,85 @@ TEST_F(TemperatureTest, WindowRendersAlignedAndUnclipped) {
   for (QAbstractButton* b : tmp->findChildren<QAbstractButton*>()) {
     if (!b->isHidden()) {
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    }
+  }
+}
+
+// The program's close during a run or single test whose instruments have all stopped
+// answering, at each kind of moment the run handles its messages: it ends within one
+// exchange's time-out of the close, nothing more is asked of the silent instruments but
+// the chamber's stop and the calibrator's standby, sent without waiting for an answer,
+// nothing the run had not finished is stored, and once the program is gone its ports
+// are free for the next start.
+TEST_F(TemperatureTest, CloseDuringARunWithSilentInstrumentsEndsItAtOnce) {
+  struct Case {
+    const char* when;
+    QPushButton* TTMP::*start;
+    std::function<void()> arrange;
+    std::function<bool()> moment;
+    int captures;     // the run's, all before the close
+    int meterRows;    // rows of the meter stream
+  };
+  const Case cases[] = {
+      {"the approach to step 2", &TTMP::TBg, [] {}, [this] { return Commands(chamber).filter("0102").size() == 2; },
+       2, 2},
+      {"the power supply's wait", &TTMP::TBg, [this] { tmp->PDlyT->setText("600000"); },
+       [this] { return Commands(power).contains("OUTP ON"); }, 0, 0},
+      {"the mode's delay", &TTMP::TBg, [this] { tmp->RegChg->SetCells(DelayColumn, 1, "45"); },
+       [this] { return !prog->AnxADC->BADC->isEnabled(); }, 0, 0},
+      {"between two meter frames of a single test", &TTMP::TTest, [] {}, [this] { return meter->requests == 1; }, 1,
+       0},
+  };
+  SimInstrument* silent[] = {chamber, calibrator, power, meter};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    StopProgram();
+    StartProgram();
+    OpenBenchPorts();
+    for (SimInstrument* i : silent) i->ClearFaults();
+    meter->requests = 0;
+    TwoModes();
+    Steps("2", "25", "10");
+    tmp->Edit2->setText("0");
+    tmp->CADCBRY->setCurrentIndex(MeasureAdcAndMeters);
+    c.arrange();
+    sim.board.ClearLog();
+    int64_t closedAt = 0;
+    qsizetype before[4] = {};
+    int requests = 0;
+    AtPump(c.moment, [&] {
+      for (int k = 0; k < 4; ++k) {
+        silent[k]->Arm(InstrumentFault::Silent, FaultSpan::FromNowOn());
+        before[k] = silent[k]->commands.size();
+      }
+      requests = meter->requests;
+      closedAt = sim.clock.SteadyUs();
+      prog->MainPanel->close();
+    });
+    (tmp->*c.start)->click();
+
+    ASSERT_GT(closedAt, 0);
+    EXPECT_LE(sim.clock.SteadyUs() - closedAt, ChamberReplyMs * 1000);
+    EXPECT_TRUE(prog->Closing());
+    EXPECT_TRUE(prog->Jobs.Idle());
+    EXPECT_FALSE(tmp->Running);
+    EXPECT_EQ(Commands(chamber).mid(before[0]), QStringList{QString(QChar(0x02)) + "01WSD,01,0101,0004"});
+    EXPECT_EQ(Commands(calibrator).mid(before[1]), QStringList{"STBY"});
+    EXPECT_EQ(Commands(power).mid(before[2]), QStringList{});
+    EXPECT_EQ(meter->requests, requests);
+    // What the run finished stands; the pass the close cut short left nothing.
+    EXPECT_EQ(CountSent({0xC4, 0x02, 0x03}), c.captures);
+    EXPECT_EQ(Lines("MxTEMPB.CSV").size(), 2 + c.captures);
+    EXPECT_EQ(Lines("MxTEMPBryMen.CSV").size(), 1 + c.meterRows);
+    EXPECT_EQ(prog->Meter->MeterAll[0].Matrix.HeldModes(), c.meterRows > 0 ? c.meterRows + 1 : 0);
+    EXPECT_EQ(Lines("MxTEMPA.CSV").size(), 2 + (c.start == &TTMP::TBg ? 4 : 2));
+
+    StopProgram();
+    for (int com : {SimInstrumentSet::ChamberCom, SimInstrumentSet::CalibratorCom, SimInstrumentSet::PowerCom,
+                    SimInstrumentSet::VoltmeterCom}) {
+      const int h = sim.serial.Open("COM" + QString::number(com));
+      EXPECT_TRUE(SerialHandleValid(h)) << "COM" << com;
+      sim.serial.Close(h);
     }
   }
 }
