@@ -48,7 +48,9 @@ void TMx_UP::SetRegShadow(int address, uint8_t value, int channel) {
 }
 
 bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
+  const bool linkOpen = Connected();
   const CellWrite w = PutCell(address, value, channel, true);
+  if (w == CellWrite::NotSent && !linkOpen) Status(NotConnectedText(QStringLiteral("Write")));
   // Also after a write that did not go out: a control that showed its new value before
   // the write shows the shadow, what the chip holds, again at once.
   RunRefreshChain();
@@ -57,6 +59,12 @@ bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
 
 bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel) {
   return WriteReg(ChipCellOf(address), value, channel);
+}
+
+bool TMx_UP::LinkOpenOrTell(const QString& what) {
+  if (Connected()) return true;
+  Status(NotConnectedText(what));
+  return false;
 }
 
 void TMx_UP::RunRefreshChain() {

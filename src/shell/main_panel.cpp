@@ -342,6 +342,7 @@ void TMainPanel::LoadVI52R7718Click() {
 }
 
 void TMainPanel::SLEEP1Click() {
+  if (!P.Mx_UP->LinkOpenOrTell(QStringLiteral("SLEEP"))) return;
   P.G.PacketBuf[5] = 0xA5;
   P.Mx_UP->SendRegs(0xFD, 1, 0);
 }
