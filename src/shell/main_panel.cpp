@@ -268,7 +268,7 @@ void TMainPanel::LoadREGClick() {
 }
 
 void TMainPanel::LoadVI52R7718Click() {
-  const JobGate::Hold job = P.Jobs.Start(this, "Load Data(VI52R7718)");
+  const JobGate::Hold job = P.StartBoardJob(this, "Load Data(VI52R7718)");
   if (!job) return;
   Clock& clock = P.clock();
   auto shortWait = [&] { Delay(clock, 0.01 / 86400.0); };
