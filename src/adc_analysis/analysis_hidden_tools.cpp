@@ -34,7 +34,7 @@ void TAnxADC::BADCClick() {
     st.CaptureIdle = true;  // the running capture sees the stop after its next poll
     return;
   }
-  const JobGate::Hold job = P.Jobs.Start(this, BADC->text(), [this] { st.CaptureIdle = true; });
+  const JobGate::Hold job = P.StartBoardJob(this, BADC->text(), [this] { st.CaptureIdle = true; });
   if (!job) return;
   SetLocked(true, false);
   auto unlock = qScopeGuard([this] { SetLocked(false, false); });
@@ -94,7 +94,7 @@ void TAnxADC::PreViewCom() {
     previewJob_.Release();
   } else {
     // The preview asks the board until the next click: a job of its own meanwhile.
-    previewJob_ = P.Jobs.Start(this, (PreviewMode == 0 ? PreViewADC : ExtADC)->text(), [this] { PreViewCom(); });
+    previewJob_ = P.StartBoardJob(this, (PreviewMode == 0 ? PreViewADC : ExtADC)->text(), [this] { PreViewCom(); });
     if (!previewJob_) return;
     Timer1->start();
     ADCPanel->show();
@@ -125,7 +125,7 @@ void TAnxADC::BCALValClick() {
 // ---- ADC presets ----
 
 void TAnxADC::ComFunChange() {
-  const JobGate::Hold job = P.Jobs.Start(this, "Restore ADC");
+  const JobGate::Hold job = P.StartBoardJob(this, "Restore ADC");
   if (!job) return;
   const int i = ComFun->currentIndex();
   RestoreAdcPreset(*P.Mx_UP, i == 0 ? AdcPresetScale : i == 1 ? AdcPresetDmm : nullptr);

@@ -585,7 +585,7 @@ void TAnxADC::CatchADCClick() {
     st.CaptureIdle = true;
     return;
   }
-  const JobGate::Hold job = P.Jobs.Start(this, CatchADC->text(), [this] { st.CaptureIdle = true; });
+  const JobGate::Hold job = P.StartBoardJob(this, CatchADC->text(), [this] { st.CaptureIdle = true; });
   if (!job) return;
   P.Status(2, QString());
   st.AdcCaptureFlag = true;
@@ -607,7 +607,7 @@ void TAnxADC::BFlashRDClick() {
     st.CaptureIdle = true;
     return;
   }
-  const JobGate::Hold job = P.Jobs.Start(this, BFlashRD->text(), [this] { st.CaptureIdle = true; });
+  const JobGate::Hold job = P.StartBoardJob(this, BFlashRD->text(), [this] { st.CaptureIdle = true; });
   if (!job) return;
   st.TempCaptureFlag = true;
   SetLocked(true, false);

@@ -61,7 +61,7 @@ void TWeightCAL::PSwitchSetClick(int k) {
 
 void TWeightCAL::PSwReviewClick(int k) {
   if (k < 0 || k > 7) return;
-  const JobGate::Hold job = P.Jobs.Start(this, kSwitchTest + " Review");
+  const JobGate::Hold job = P.StartBoardJob(this, kSwitchTest + " Review");
   if (!job) return;
   PressPanel(PReview[k], true);
   QCoreApplication::processEvents();
@@ -78,7 +78,7 @@ bool TWeightCAL::SendTO40Q26WR() {
 }
 
 void TWeightCAL::SendTO40Q26Click() {
-  const JobGate::Hold job = P.Jobs.Start(this, kSwitchTest + " Send");
+  const JobGate::Hold job = P.StartBoardJob(this, kSwitchTest + " Send");
   if (!job) return;
   uint8_t s1 = 0;
   Link().BoardStatus(s1);
@@ -97,7 +97,7 @@ void TWeightCAL::PT2OUTLOW() { Link().PT2OUTLOW(); }
 // ---- the run ----
 
 void TWeightCAL::TestBeginClick() {
-  const JobGate::Hold job = P.Jobs.Start(this, kSwitchTest, [this] { PSTPClick(); });
+  const JobGate::Hold job = P.StartBoardJob(this, kSwitchTest, [this] { PSTPClick(); });
   if (!job) return;
   SwitchScanLink link = Link();
   QString name;

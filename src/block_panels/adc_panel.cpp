@@ -554,7 +554,7 @@ void TADCForm::INISClick() {
 // ---- Reading the chip ---------------------------------------------------------------------------
 
 void TADCForm::BRDADC1Click() {
-  if (!Up()) return;
+  if (!Up() || !Up()->LinkOpenOrTell(QStringLiteral("Read ADC"))) return;
   TMx_UP& up = *Up();
   up.ReadResultFields({&F.ADC1OH, &F.ADC1OM, &F.ADC1OL}, Channel);
   up.ReadResultFields({&F.ADCIOH, &F.ADCIOM, &F.ADCIOL}, Channel);
@@ -564,7 +564,7 @@ void TADCForm::BRDADC1Click() {
 }
 
 void TADCForm::BTempReadClick() {
-  if (!Up()) return;
+  if (!Up() || !Up()->LinkOpenOrTell(QStringLiteral("TempRead"))) return;
   if (Up()->TriggerTS()) Up()->ReadTS();
   DataUpdate();
 }

@@ -381,7 +381,7 @@ void TWaveGenForm::CLKD_ComboBoxChange() {
 }
 
 void TWaveGenForm::Button1Click() {
-  const JobGate::Hold job = P.Jobs.Start(this, Button1->text());
+  const JobGate::Hold job = P.StartBoardJob(this, Button1->text());
   if (!job) return;
   S.Type = btnWaveformSwitch->text() == kSine ? WaveType::Sine : WaveType::Square;
   CalcWaveform();
@@ -485,7 +485,7 @@ void TWaveGenForm::SetTrimEnabled(bool enabled) {
 }
 
 void TWaveGenForm::VodCorrectionClick() {
-  const JobGate::Hold job = P.Jobs.Start(this, VodCorrection->text());
+  const JobGate::Hold job = P.StartBoardJob(this, VodCorrection->text());
   if (!job) return;
   const int target = EditInteger(edtActualClk->text());
   const TrimEnd end = RunOscillatorTrim(*P.Mx_UP, P.Trim, CLK_ComboBox->currentIndex(), target, S.SavedCntSel);
@@ -508,7 +508,7 @@ void TWaveGenForm::VodCorrectionClick() {
 void TWaveGenForm::btnScanClick() {
   if (btnScan->text() == kScan) {
     // The scan measures until the next click: a job of its own meanwhile.
-    scanJob_ = P.Jobs.Start(this, kScan, [this] { StopScan(); });
+    scanJob_ = P.StartBoardJob(this, kScan, [this] { StopScan(); });
     if (!scanJob_) return;
     S.SavedCntSel = SelectCounterSource(*P.Mx_UP);
     ScanTime->start();

@@ -60,7 +60,7 @@ void TShowWaveForm::FollowDgrp() {
 }
 
 bool TShowWaveForm::LoadAsDac() {
-  const JobGate::Hold job = P.Jobs.Start(this, "Load RAM");
+  const JobGate::Hold job = P.StartBoardJob(this, "Load RAM");
   if (!job) return false;
   FileDialogRequest request;
   request.defaultExt = "ram";

@@ -590,7 +590,7 @@ void TbodyFatForm::SetFrequencyText(const QString& text) { edtFreq->setText(text
 // ---- runs ---------------------------------------------------------------------------
 
 void TbodyFatForm::btnCalculateClick() {
-  const JobGate::Hold job = P.Jobs.Start(this, "Body fat " + btnCalculate->text());
+  const JobGate::Hold job = P.StartBoardJob(this, "Body fat " + btnCalculate->text());
   if (!job) return;
   bool calibrated = false;
   {
@@ -619,7 +619,7 @@ void TbodyFatForm::btnImpedanceTestClick() {
     return;
   }
   // No impedance run inside the automatic test or another job.
-  const JobGate::Hold job = P.Jobs.Start(this, btnImpedanceTest->text(), [&s] { s.TestIdle = true; });
+  const JobGate::Hold job = P.StartBoardJob(this, btnImpedanceTest->text(), [&s] { s.TestIdle = true; });
   if (!job) return;
   BodyFatOutcome out;
   {
@@ -641,7 +641,7 @@ void TbodyFatForm::btnAutoTestClick() {
     s.AutoIdle = true;  // the test ends after its current sample
     return;
   }
-  const JobGate::Hold job = P.Jobs.Start(this, btnAutoTest->text(), [&s] { s.AutoIdle = true; });
+  const JobGate::Hold job = P.StartBoardJob(this, btnAutoTest->text(), [&s] { s.AutoIdle = true; });
   if (!job) return;
   BodyFatOutcome out;
   {

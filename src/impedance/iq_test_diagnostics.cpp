@@ -86,7 +86,7 @@ void TIQForm::PADCClick() {
 }
 
 void TIQForm::Diagnostic(QPushButton* button, const std::function<void()>& handler) {
-  const JobGate::Hold job = P.Jobs.Start(this, button->text());
+  const JobGate::Hold job = P.StartBoardJob(this, button->text());
   if (job) Guarded(handler);
 }
 
@@ -97,7 +97,7 @@ void TIQForm::LoopTestClick() {
     iq_looks::Unpaint(LoopTest);
   } else {
     // The ticks convert until the next click: a job of its own meanwhile.
-    loopJob_ = P.Jobs.Start(this, LoopTest->text(), [this] { LoopTestClick(); });
+    loopJob_ = P.StartBoardJob(this, LoopTest->text(), [this] { LoopTestClick(); });
     if (!loopJob_) return;
     Timer2->start();
     iq_looks::PaintRunning(LoopTest);

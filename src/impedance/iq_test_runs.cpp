@@ -103,7 +103,7 @@ void TIQForm::PCAPTESTClick() {
     s.CapTestIdle = true;  // the running loop ends at its next test
     return;
   }
-  const JobGate::Hold job = P.Jobs.Start(this, PCAPTEST->text(), [&s] { s.CapTestIdle = true; });
+  const JobGate::Hold job = P.StartBoardJob(this, PCAPTEST->text(), [&s] { s.CapTestIdle = true; });
   if (!job) return;
   SetRunLocked(true);
   // Every way out unlocks the window, then the windows show the shadow the run left.

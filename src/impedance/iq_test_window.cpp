@@ -611,7 +611,7 @@ void TIQForm::SetCalculateLocked(bool locked) {
 }
 
 void TIQForm::PcalculateClick() {
-  const JobGate::Hold job = P.Jobs.Start(this, "I/Q Test " + Pcalculate->text());
+  const JobGate::Hold job = P.StartBoardJob(this, "I/Q Test " + Pcalculate->text());
   if (!job) return;
   bool done = false;
   try {

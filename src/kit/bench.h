@@ -56,6 +56,11 @@ public:
   SerialProtocols Serial{G.Instruments, *Plat.serial, *Plat.clock};
   // One job at a time: every job that writes the chip or reads its stream starts here.
   JobGate Jobs;
+  // Starts a job that talks to the board as Jobs.Start does; while no job runs and
+  // channel 0's board is not open it is refused too, before anything of it happens,
+  // and the user is told in one message box that the board is not connected and that
+  // "USB Scan" connects it. An empty hold is a refusal.
+  [[nodiscard]] JobGate::Hold StartBoardJob(QWidget* owner, const QString& name, std::function<void()> stop = {});
   // The register API and watchdog; exists from the third window on.
   TMx_UP* Mx_UP = nullptr;
   // The main window: the parent of the error boxes.

@@ -54,11 +54,8 @@ void TMx_UP::StoreRead(int address, uint8_t value, int channel) {
 }
 
 bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
-  const CellWrite w = PutCell(address, value, channel, true);
-  // Also after a write that did not go out: a control that showed its new value before
-  // the write shows the shadow, what the chip holds, again at once.
-  RunRefreshChain();
-  return w == CellWrite::Done;
+  const bool linkOpen = Connected();
+  return Written(PutCell(address, value, channel, true), linkOpen);
 }
 
 bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel) {
@@ -66,9 +63,22 @@ bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel) {
 }
 
 bool TMx_UP::WriteField(int address, uint8_t field, uint8_t bits, int channel) {
-  const CellWrite w = PutBits(address, field, bits, channel, true);
+  const bool linkOpen = Connected();
+  return Written(PutBits(address, field, bits, channel, true), linkOpen);
+}
+
+bool TMx_UP::Written(CellWrite w, bool linkOpen) {
+  if (w == CellWrite::NotSent && !linkOpen) Status(NotConnectedText(QStringLiteral("Write")));
+  // Also after a write that did not go out: a control that showed its new value before
+  // the write shows the shadow, what the chip holds, again at once.
   RunRefreshChain();
   return w == CellWrite::Done;
+}
+
+bool TMx_UP::LinkOpenOrTell(const QString& what) {
+  if (Connected()) return true;
+  Status(NotConnectedText(what));
+  return false;
 }
 
 void TMx_UP::RunRefreshChain() {

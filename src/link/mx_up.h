@@ -37,6 +37,7 @@ public:
   // changes nothing. The windows refresh after every write, one that did not go out
   // included, so every control shows the shadow. True when every packet came through
   // (or the shadow alone took it).
+  // A write that found no board open says so in status panel 0, as LinkOpenOrTell.
   bool WriteReg(int address, uint8_t value, int channel);
   // WriteReg of an 8-bit chip address as the chip reads it (PutChipByte's rule): a RAM
   // byte goes to the bank 7Fh selects, without a bank switch.
@@ -53,6 +54,10 @@ public:
   // register 0's shadow). Nothing is read when the first field is not defined.
   void ReadResultFields(std::initializer_list<const TRegField*> fields, int channel);
   bool TriggerTS();
+  // A control's command that needs the board: true when channel 0's board is open,
+  // else status panel 0 says "<what> Fail: the board is not connected; ..." and the
+  // command sends nothing.
+  bool LinkOpenOrTell(const QString& what);
 
   // Refreshes every register-driven window, the refresh chain UpdateReg runs after
   // storing.
@@ -82,6 +87,9 @@ public:
 
 private:
   void Status(const QString& text);
+  // The end of a single write: one that found no board open says so in status panel
+  // 0, and the windows refresh. True when every exchange came through.
+  bool Written(CellWrite w, bool linkOpen);
 };
 
 // The hidden window that creates the register lists at start-up.

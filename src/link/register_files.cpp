@@ -52,6 +52,8 @@ bool PutRegister(TMx_UP& up, int address, uint8_t value) {
 
 QString NotConnectedReason() { return QStringLiteral("the board is not connected; \"USB Scan\" connects it"); }
 
+QString NotConnectedText(const QString& what) { return what + " Fail: " + NotConnectedReason(); }
+
 std::optional<RegisterLoadFailure> LoadRegisterLines(TMx_UP& up, const QStringList& lines) {
   using Cell = BoardCommands::Cell;
   using CellWrite = BoardCommands::CellWrite;

@@ -51,6 +51,9 @@ bool PutRegister(TMx_UP& up, int address, uint8_t value);
 
 // Why a job that needs the board did not start: no board is open.
 QString NotConnectedReason();
+// What the user is told of a job or command that sent nothing, no board being open:
+// "<what> Fail: " and the reason.
+QString NotConnectedText(const QString& what);
 
 // Where and how a Load REG ended before its end.
 struct RegisterLoadFailure {

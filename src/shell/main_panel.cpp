@@ -268,7 +268,7 @@ void TMainPanel::LoadREGClick() {
 }
 
 void TMainPanel::LoadVI52R7718Click() {
-  const JobGate::Hold job = P.Jobs.Start(this, "Load Data(VI52R7718)");
+  const JobGate::Hold job = P.StartBoardJob(this, "Load Data(VI52R7718)");
   if (!job) return;
   Clock& clock = P.clock();
   auto shortWait = [&] { Delay(clock, 0.01 / 86400.0); };
@@ -342,6 +342,7 @@ void TMainPanel::LoadVI52R7718Click() {
 }
 
 void TMainPanel::SLEEP1Click() {
+  if (!P.Mx_UP->LinkOpenOrTell(QStringLiteral("SLEEP"))) return;
   P.G.PacketBuf[5] = 0xA5;
   P.Mx_UP->SendRegs(0xFD, 1, 0);
 }

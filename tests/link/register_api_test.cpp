@@ -55,12 +55,22 @@ TEST_F(RegisterApi, WriteRegStoresTheValueReadBackAndRefreshesInOrder) {
 // before its write shows the shadow again.
 TEST_F(RegisterApi, WriteThatDidNotGoOutLeavesTheShadowAndRefreshesFromIt) {
   up.SetRegShadow(0x30, 0x12, 0);
-  // No device open: the write fails.
+  // No device open: nothing is sent, and status panel 0 says the board is not
+  // connected and how to connect it.
   EXPECT_FALSE(up.WriteReg(0x30, 0x55, 0));
+  EXPECT_TRUE(board.Log().empty());
   EXPECT_EQ(up.GetReg(0x30, 0), 0x12);
   EXPECT_EQ(refreshed, std::vector<RefreshViews>{RefreshViews::All()});
+  EXPECT_EQ(status, QStringList{"Write Fail: the board is not connected; \"USB Scan\" connects it"});
+  // An address that names no chip cell needs no board: the shadow takes it, and no
+  // failure is told.
   refreshed.clear();
-  EXPECT_TRUE(status.isEmpty());  // there was no link to lose
+  status.clear();
+  EXPECT_TRUE(up.WriteReg(0x120, 0x55, 0));
+  EXPECT_EQ(up.GetReg(0x120, 0), 0x55);
+  EXPECT_EQ(refreshed, std::vector<RefreshViews>{RefreshViews::All()});
+  EXPECT_TRUE(status.isEmpty());
+  refreshed.clear();
   // Board unplugged while open: the packet never leaves, and status panel 0 shows the
   // link gone at once, not at the watchdog's next check.
   board.chip.Poke(0x30, 0x12);

@@ -2,7 +2,8 @@
 // against a board that loses the reply of one command (failed, empty, or the board
 // pulled out once the command ran): a write that went out is in the shadow as in the
 // chip, the views show the shadow, nothing follows the lost reply, and the status
-// panel tells the user the link is gone (neither job has a message of its own).
+// panel tells the user the link is gone, or that the board is not connected when a
+// later write found it gone (neither job has a message of its own).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -42,10 +43,10 @@ protected:
     sim.board.ClearLog();
     FaultReplyOf(sim.board, k, fault);
   }
-  void ExpectTheShadowAsTheChipAfter(int k) const {
+  void ExpectTheShadowAsTheChipAfter(int k, const QString& status = "USB not Connect !!!") const {
     EXPECT_EQ(Sent().size(), static_cast<size_t>(k));
     EXPECT_EQ(ShadowAgainstChip(prog->G.Channels[0].RegShadow, sim.board.chip), std::vector<std::string>{});
-    EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
+    EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), status);
   }
 };
 
@@ -94,7 +95,10 @@ TEST_F(RegisterWriteFaults, SwitchChannelReviewLosingAReplyEndsWithTheShadowAsTh
       QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), w->PReview[2]->mapToGlobal(QPointF(3, 3)),
                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
       QCoreApplication::sendEvent(w->PReview[2], &release);
-      ExpectTheShadowAsTheChipAfter(k);
+      // The registers after the lost reply find the link gone: the last one says so.
+      const bool writesAfter = k < 2 * static_cast<int>(SwitchRegList.size()) - 1;
+      ExpectTheShadowAsTheChipAfter(
+          k, writesAfter ? "Write Fail: the board is not connected; \"USB Scan\" connects it" : "USB not Connect !!!");
       for (int j = 0; j < static_cast<int>(SwitchRegList.size()); ++j)
         EXPECT_EQ(Shadow(SwitchRegList[j]), 2 * j < k ? held(j) : 0x00) << int(SwitchRegList[j]);
       for (uint8_t a : SwitchRegList) ExpectViewsShowTheShadow(*prog, {a});

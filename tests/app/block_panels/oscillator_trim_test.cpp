@@ -118,7 +118,7 @@ TEST_F(Trim, EndsWhenTheCodeWouldLeaveItsRange) {
 // A count that does not come ends the trim with a message: the label keeps the last
 // result, register 62 gets no end bit, and the shadow holds what the chip holds
 // (register 2 still switched to the counter where the link went before it could be
-// put back).
+// put back: that put-back found no link, and status panel 0 says so).
 TEST_F(Trim, FailedMeasurementEndsTheTrimWithAMessage) {
   Vod()->click();
   const QString previous = Clock();
@@ -149,7 +149,8 @@ TEST_F(Trim, FailedMeasurementEndsTheTrimWithAMessage) {
     Vod()->click();
     EXPECT_EQ(Messages(), QStringList{kTrimLinkFail});
     EXPECT_EQ(Clock(), previous);
-    EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
+    EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0),
+              "Write Fail: the board is not connected; \"USB Scan\" connects it");
     EXPECT_EQ(Shadow(62) & 0x01, 0);
     for (int a : {2, 62, 43}) EXPECT_EQ(Shadow(a), sim.board.chip.Peek(a)) << a;
   }

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int CounterSource = 0x02, Control = 0x0D, Dgrp = 0x0E, Page = 0x7F, Trim = 0x2B, Clock = 0x3E;
+// Status panel 0 after a write that found the link gone.
+const QString kWriteNotConnected = "Write Fail: the board is not connected; \"USB Scan\" connects it";
 
 class WriteFaults : public WaveTest {
 protected:
@@ -76,8 +78,10 @@ protected:
     prog->Mx_UP->RunRefreshChain();
   }
   // A trim whose k-th exchange loses its reply: it ends there, a write that went out is
-  // in the shadow as in the chip and the views show it, and the user is told.
-  void TrimLosing(int k, BoardFault fault) {
+  // in the shadow as in the chip and the views show it, and the user is told. When the
+  // trim still writes after it (`writesAfter`: the counter source put back, the end
+  // bit), that write finds no link and status panel 0 says the board is not connected.
+  void TrimLosing(int k, BoardFault fault, bool writesAfter) {
     Reconnect();
     Start();
     Arm(k, fault);
@@ -85,7 +89,7 @@ protected:
     EXPECT_EQ(Sent().size(), static_cast<size_t>(k));
     EXPECT_EQ(ShadowVsChip(), std::vector<std::string>{});
     EXPECT_EQ(Messages(), QStringList{kTrimLinkFail});
-    EXPECT_EQ(StatusText(), "USB not Connect !!!");
+    EXPECT_EQ(StatusText(), writesAfter ? kWriteNotConnected : "USB not Connect !!!");
     ExpectViewsShowTheShadow({CounterSource, Clock, Trim});
   }
 };
@@ -115,7 +119,8 @@ TEST_F(TrimFaults, LosingAnyReplyKeepsTheShadowAsTheChipAndSaysSo) {
   for (int k = 1; k <= 20; ++k)
     for (BoardFault fault : AllReplyFaults) {
       SCOPED_TRACE(testing::Message() << "exchange " << k << ", " << FaultName(fault));
-      TrimLosing(k, fault);
+      // Register 2's put-back (17, 18) and the end bit (19, 20) are the trim's last writes.
+      TrimLosing(k, fault, k <= 16);
       EXPECT_EQ(ClockLabel(), previous);
       // Register 2 stays switched to the counter once its write went out; 62 takes the
       // end bit only when its write did.
@@ -139,7 +144,8 @@ TEST_F(TrimFaults, OutOfRangeLosingAClosingReplySaysTheBoardFailed) {
   for (int k = 10; k <= 14; ++k)
     for (BoardFault fault : AllReplyFaults) {
       SCOPED_TRACE(testing::Message() << "exchange " << k << ", " << FaultName(fault));
-      TrimLosing(k, fault);
+      // The end bit is written whatever became of the count; register 2 goes back after it.
+      TrimLosing(k, fault, k <= 12);
       EXPECT_EQ(Shadow(Clock), k <= 10 ? 0xC0 : 0xC1);
       EXPECT_EQ(Shadow(CounterSource), k <= 12 ? 0x23 : 0x13);
     }
@@ -148,7 +154,8 @@ TEST_F(TrimFaults, OutOfRangeLosingAClosingReplySaysTheBoardFailed) {
 // The scan's start (register 2 written and read back: 1, 2), two ticks (3, 4) and its
 // stop (register 2 put back: 5, 6), a reply lost at each: the scan still starts and
 // stops by its button, register 2 holds in the shadow what the chip holds, a count
-// that did not come leaves the label, and the status panel tells the link is gone.
+// that did not come leaves the label, and the status panel tells the link is gone (or,
+// when the stop's put-back found it gone, that the board is not connected).
 TEST_F(WriteFaults, CounterScanLosingAReplyStillStopsWithTheShadowAsTheChip) {
   for (int k = 1; k <= 6; ++k)
     for (BoardFault fault : AllReplyFaults) {
@@ -172,7 +179,7 @@ TEST_F(WriteFaults, CounterScanLosingAReplyStillStopsWithTheShadowAsTheChip) {
       EXPECT_EQ(Sent().size(), static_cast<size_t>(k));
       EXPECT_EQ(ShadowVsChip(), std::vector<std::string>{});
       EXPECT_EQ(Shadow(CounterSource), k <= 4 ? 0x23 : 0x13);
-      EXPECT_EQ(StatusText(), "USB not Connect !!!");
+      EXPECT_EQ(StatusText(), k <= 4 ? kWriteNotConnected : "USB not Connect !!!");
       ExpectViewsShowTheShadow({CounterSource});
     }
 }

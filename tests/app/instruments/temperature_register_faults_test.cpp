@@ -1,7 +1,8 @@
 // The temperature test's per-mode register writes against a board that loses the reply
 // of one of them (failed, empty, or the board pulled out once the command ran): the
 // write that went out is in the shadow as in the chip, nothing follows the lost reply,
-// the views show the shadow, the status panel tells the link is gone, and the run ends.
+// the views show the shadow, the status panel tells that the board is not connected
+// (the writes after the lost reply found the link gone), and the run ends.
 #include <QLineEdit>
 #include <QPushButton>
 #include <string>
@@ -61,7 +62,10 @@ TEST_F(TemperatureRegisterFaults, SingleTestLosingARegisterWriteReplyEndsWithThe
       EXPECT_EQ(Shadow(0x3C), 0x11);
       EXPECT_EQ(Shadow(0x3D), k >= 9 ? 0x22 : 0x00);
       ExpectViewsShowTheShadow(*prog, {0x3C, 0x3D});
-      EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
+      // The registers written after the lost reply (3Dh, the passes measured again)
+      // found no link.
+      EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0),
+                "Write Fail: the board is not connected; \"USB Scan\" connects it");
       EXPECT_FALSE(tmp->Running);
       EXPECT_TRUE(tmp->TTest->isEnabled());
     }

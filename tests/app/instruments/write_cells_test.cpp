@@ -36,6 +36,8 @@ protected:
     w.write = [tmp](int, uint8_t) { tmp->TTest->click(); };
     w.alone = false;
     w.byteAddresses = true;
+    // A pass whose capture failed is measured again, its registers written again.
+    w.statusAfterLoss = "Write Fail: the board is not connected; \"USB Scan\" connects it";
     return w;
   }
 };

@@ -28,15 +28,15 @@
 #include "sim/sim_platform.h"
 
 // A program on a folder of its own with the simulated bench as `make run` has it (the
-// shipped data and the body-fat examples), started and connected.
+// shipped data and the body-fat examples), started and, unless told not to, connected.
 struct Session {
-  Session() {
+  explicit Session(bool connect = true) {
     CopyShippedData(dir.path());
     for (const char* f : {"bodyFatFormSet.txt", "BF1.ram", "BF1.reg", "BF2.ram", "BF2.reg"})
       QFile::copy(QDir(MX_EXAMPLES_DIR).filePath(f), Path(f));
     prog = std::make_unique<Program>(dir.path(), sim.platform);
     prog->Start();
-    Menu("USBScan");
+    if (connect) Menu("USBScan");
   }
 
   QString Path(const QString& name) const { return dir.filePath(name); }

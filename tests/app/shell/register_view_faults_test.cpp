@@ -2,7 +2,7 @@
 // command (failed, empty, cut, silent, late, or the board pulled out once the command
 // ran): a write that went out is in the shadow as in the chip, the grids show the
 // shadow, nothing follows the lost reply, and the status panel tells the user the link
-// is gone.
+// is gone (or, after a write that found it gone, that the board is not connected).
 #include <QMenu>
 #include <functional>
 #include <string>
@@ -96,7 +96,10 @@ TEST_F(RegisterViewFaults, AnEditLosingAReplyLeavesTheShadowAsTheChipAndTheGrids
           const std::vector<int> held = c.after(k);
           for (int i = 0; i < 4; ++i) EXPECT_EQ(sim.board.chip.Peek(addresses[i]), held[i]) << addresses[i];
           EXPECT_EQ(ShadowAgainstChip(G().Channels[0].RegShadow, sim.board.chip), std::vector<std::string>{});
-          EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
+          // A word's low byte after its high byte's lost reply finds no link, and says so.
+          EXPECT_EQ(prog->MainPanel->StatusBar1->Text(0),
+                    c.exchanges == 4 && k <= 2 ? "Write Fail: the board is not connected; \"USB Scan\" connects it"
+                                               : "USB not Connect !!!");
           // The grids: bit 7 of CTRL, OSC's value, DAC's with its high byte masked to 0Fh.
           const CellStyle bit7 = held[0] & 0x80 ? CellStyle{ViewColor::Blue, Qt::white}
                                                 : CellStyle{Qt::black, ViewColor::Silver};

@@ -32,6 +32,10 @@ struct CellWriter {
   bool readBack = true;  // each byte is read back (WriteReg)
   bool alone = true;     // the write is all the job sends; else it is found among the job's packets
   bool byteAddresses = false;  // the writer takes addresses of one byte: ChipByteCases
+  // Status panel 0 once a reply was lost: the link gone, or, for a job that writes
+  // again after it (the temperature test's next passes), that those writes found no
+  // board connected.
+  QString statusAfterLoss = QStringLiteral("USB not Connect !!!");
   // The shadow against the chip ("address: shadow/chip" texts of what differs).
   std::function<std::vector<std::string>(const uint8_t*, const SimChip&)> compare = ShadowAgainstChip;
 };
@@ -141,7 +145,7 @@ protected:
         EXPECT_EQ(w.compare(Cells(), this->sim.board.chip), std::vector<std::string>{});
         const int other = c.cell ^ 0x100;  // the same low byte in the other bank
         EXPECT_EQ(this->sim.board.chip.Peek(other), 0x50) << "the other bank's cell was written";
-        EXPECT_EQ(this->prog->MainPanel->StatusBar1->Text(0), "USB not Connect !!!");
+        EXPECT_EQ(this->prog->MainPanel->StatusBar1->Text(0), w.statusAfterLoss);
       }
   }
 
