@@ -7,6 +7,11 @@
 #include "link/clock_trim.h"
 #include "link/mx_up.h"
 
+namespace {
+// The trim's and the scan's writes are the job's own, no hand write.
+constexpr TMx_UP::Writer kJob = TMx_UP::Writer::Job;
+}  // namespace
+
 uint8_t FoldTrimEstimate(uint8_t est) {
   if (est >= 0x81 && est <= 0xC0) return 0xC1;
   if (est >= 0x41 && est <= 0x7F) return 0x40;
@@ -22,18 +27,18 @@ bool TrimLeavesRange(uint8_t est, uint8_t step) {
 
 uint8_t SelectCounterSource(TMx_UP& up) {
   const uint8_t r2 = up.GetReg(WaveReg::CounterSource, 0);
-  up.WriteReg(WaveReg::CounterSource, static_cast<uint8_t>((r2 & 0xCF) | 0x20), 0);
+  up.WriteReg(WaveReg::CounterSource, static_cast<uint8_t>((r2 & 0xCF) | 0x20), 0, kJob);
   return r2 & 0x30;
 }
 
 bool RestoreCounterSource(TMx_UP& up, uint8_t saved) {
   const uint8_t r2 = up.GetReg(WaveReg::CounterSource, 0);
-  return up.WriteReg(WaveReg::CounterSource, static_cast<uint8_t>((r2 & 0xCF) | (saved & 0x30)), 0);
+  return up.WriteReg(WaveReg::CounterSource, static_cast<uint8_t>((r2 & 0xCF) | (saved & 0x30)), 0, kJob);
 }
 
 namespace {
 bool SetTrimEndBit(TMx_UP& up) {
-  return up.WriteReg(WaveReg::Clock, static_cast<uint8_t>(up.GetReg(WaveReg::Clock, 0) | 0x01), 0);
+  return up.WriteReg(WaveReg::Clock, static_cast<uint8_t>(up.GetReg(WaveReg::Clock, 0) | 0x01), 0, kJob);
 }
 }  // namespace
 
@@ -47,8 +52,8 @@ TrimEnd RunOscillatorTrim(TMx_UP& up, ClockTrim& trim, int clockSelection, int t
   Devc& dev = g.Channels[0].Devc;
   savedCntSel = SelectCounterSource(up);
   const uint8_t r62 = up.GetReg(WaveReg::Clock, 0);
-  up.WriteReg(WaveReg::Clock, static_cast<uint8_t>((r62 & 0x9E) | 0x80 | (c << 5)), 0);
-  up.WriteReg(WaveReg::Trim, 0x40, 0);
+  up.WriteReg(WaveReg::Clock, static_cast<uint8_t>((r62 & 0x9E) | 0x80 | (c << 5)), 0, kJob);
+  up.WriteReg(WaveReg::Trim, 0x40, 0, kJob);
   const uint8_t est = FoldTrimEstimate(static_cast<uint8_t>(trim.EstimateTrimStep(dev, c, targetHz)));
   // Without a count there is nothing to trim by: the counter source goes back.
   auto linkFailed = [&] {
@@ -56,7 +61,7 @@ TrimEnd RunOscillatorTrim(TMx_UP& up, ClockTrim& trim, int clockSelection, int t
     return TrimEnd::LinkFailed;
   };
   if (!trim.Measured) return linkFailed();
-  up.WriteReg(WaveReg::Trim, TrimCode(est, 0), 0);
+  up.WriteReg(WaveReg::Trim, TrimCode(est, 0), 0, kJob);
 
   uint8_t step = 0;
   for (int pass = 0; pass < TrimPasses; ++pass) {
@@ -71,7 +76,7 @@ TrimEnd RunOscillatorTrim(TMx_UP& up, ClockTrim& trim, int clockSelection, int t
       const bool restored = RestoreCounterSource(up, savedCntSel);
       return restored && SetTrimEndBit(up) ? TrimEnd::Done : TrimEnd::LinkFailed;
     }
-    up.WriteReg(WaveReg::Trim, TrimCode(est, step), 0);
+    up.WriteReg(WaveReg::Trim, TrimCode(est, step), 0, kJob);
   }
   RestoreCounterSource(up, savedCntSel);
   return TrimEnd::PassesUsed;

@@ -47,16 +47,17 @@ void TMx_UP::SetRegShadow(int address, uint8_t value, int channel) {
   g_.Channels[channel].RegShadow[address] = value;
 }
 
-bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
+bool TMx_UP::WriteReg(int address, uint8_t value, int channel, Writer writer) {
   const CellWrite w = PutCell(address, value, channel, true);
+  if (writer == Writer::Hand && w != CellWrite::NotSent && CellAt(address) != Cell::None) ++handWrites_;
   // Also after a write that did not go out: a control that showed its new value before
   // the write shows the shadow, what the chip holds, again at once.
   RunRefreshChain();
   return w == CellWrite::Done;
 }
 
-bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel) {
-  return WriteReg(ChipCellOf(address), value, channel);
+bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel, Writer writer) {
+  return WriteReg(ChipCellOf(address), value, channel, writer);
 }
 
 void TMx_UP::RunRefreshChain() {
