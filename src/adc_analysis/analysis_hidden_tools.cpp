@@ -59,6 +59,7 @@ bool TAnxADC::CatchACDCOMSH(const QString& refText) {
   });
   CaptureOutcome out = ::CatchACDCOMSH(*P.Mx_UP, st, req, Hooks());
   ShowFigures(out.Figures);
+  TellSetUpChanged(out);
   return true;
 }
 

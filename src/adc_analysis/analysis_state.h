@@ -27,6 +27,9 @@ struct AnalysisState {
   bool AdcCaptureFlag = false; // an ADC capture (stream mode 1 or 3) runs
   bool TempCaptureFlag = false;// a temperature capture (stream mode 2) runs
   bool MovingDiffMode = false; // the chart shows moving sums of differences
+  // A register was written by hand during the last capture: its values were taken
+  // under two set-ups and give no figures, recalculated ones included.
+  bool SetUpChanged = false;
 
   int TargetCount = 0;  // samples or pairs waited for
   int LastCount = 0;    // samples or pairs of the last completed capture

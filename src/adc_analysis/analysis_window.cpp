@@ -706,7 +706,13 @@ bool TAnxADC::CatchACDCOM(const QString& refText, uint8_t mode) {
   CaptureOutcome out = ::CatchACDCOM(*P.Mx_UP, st, req, Hooks());
   ShowFigures(out.Figures);
   if (out.Ekg) ShowEkgSummary(*out.Ekg);
+  TellSetUpChanged(out);
   return out.Completed;
+}
+
+void TAnxADC::TellSetUpChanged(const CaptureOutcome& out) {
+  // A capture the temperature test runs is told of by the test, once for its run.
+  if (out.SetUpChanged && P.Jobs.RunsFor(this)) Warn(HandWriteNotice({"the capture"}));
 }
 
 void TAnxADC::ShowFigures(const FigureSet& f) {

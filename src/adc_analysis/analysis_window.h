@@ -35,6 +35,7 @@ class TLcdArray;
 class TWeightCAL;
 class ValueGridModel;
 struct CaptureHooks;
+struct CaptureOutcome;
 struct EkgSummary;
 struct SingleValueRequest;
 
@@ -271,6 +272,9 @@ private:
   void ApplyModeLayout(bool iq);
   void SetLocked(bool locked, bool fullList);
   void Warn(const QString& text);
+  // Tells the user that a capture of this window gave no figures because a register
+  // was written by hand during it.
+  void TellSetUpChanged(const CaptureOutcome& out);
   ChartChoice Choice() const;
   void ApplyPlan(const ChartPlan& plan);
   void FitValueTicks();

@@ -63,9 +63,7 @@ FigureSet NoBlock(AnalysisState& st, int channels, int firstChannel) {
   return set;
 }
 
-}  // namespace
-
-FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int m) {
+FigureSet Recalculate(AnalysisState& st, const FigureScale& scale, bool iqMode, int m) {
   FigureScale sc = scale;
   sc.Temperature = false;
   m = std::max(1, m);
@@ -125,4 +123,10 @@ FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int
   }
   st.LastCount = n;
   return set;
+}
+}  // namespace
+
+FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int m) {
+  const FigureSet set = Recalculate(st, scale, iqMode, m);
+  return st.SetUpChanged ? WithoutFigures(st, set) : set;
 }

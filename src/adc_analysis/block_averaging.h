@@ -12,5 +12,6 @@ struct AnalysisState;
 // AdiMean, AdqMean and Channels[1] and [2]. The temperature mode does not apply.
 // With no capture only the grid is emptied and the result holds no channel; with
 // fewer values than one block the grid is emptied, the channels' figures are
-// NoFigure (stored and returned) and LastCount is 0.
+// NoFigure (stored and returned) and LastCount is 0. A capture during which a
+// register was written by hand (SetUpChanged) gives no figures here either.
 FigureSet ReCalADC(AnalysisState& st, const FigureScale& scale, bool iqMode, int m);

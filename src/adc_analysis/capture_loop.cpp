@@ -40,8 +40,20 @@ ScopeExit RefreshViewsOnExit(const CaptureHooks& hooks) {
 
 }  // namespace
 
+namespace {
+// A capture during which a register was written by hand (the count of hand writes
+// moved since `handWrites`) gives no figures and no beat statistics.
+void KeepFiguresOfOneSetUp(TMx_UP& up, AnalysisState& st, uint64_t handWrites, CaptureOutcome& out) {
+  st.SetUpChanged = out.SetUpChanged = up.HandWrites() != handWrites;
+  if (!out.SetUpChanged) return;
+  out.Figures = WithoutFigures(st, out.Figures);
+  out.Ekg.reset();
+}
+}  // namespace
+
 CaptureOutcome CatchACDCOM(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, const CaptureHooks& hooks) {
   const ScopeExit refresh = RefreshViewsOnExit(hooks);
+  const uint64_t handWrites = up.HandWrites();
   // Register 2 is written twice with what it holds (read first on a new link).
   for (int i = 0; i < 2; ++i) up.PutBits(2, 0x00, 0x00, 0, false);
   CaptureOutcome out;
@@ -56,11 +68,13 @@ CaptureOutcome CatchACDCOM(TMx_UP& up, AnalysisState& st, const CaptureRequest& 
     out.Completed = CatchADI(up, st, request, hooks);
     Call(hooks.Status, out.Completed ? kReadComplete : kReadError);
     out.Figures = StoreIqCaptureFigures(st, ScaleOf(st, request));
+    KeepFiguresOfOneSetUp(up, st, handWrites, out);
     return out;
   }
   out.Completed = ReadADCALL(up, st, request, hooks, &out.Ekg);
   Call(hooks.Status, out.Completed ? kReadComplete : kReadError);
   out.Figures = StoreAdcCaptureFigures(st, ScaleOf(st, request));
+  KeepFiguresOfOneSetUp(up, st, handWrites, out);
   return out;
 }
 
@@ -144,6 +158,7 @@ bool ReadADCALL(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, co
 
 CaptureOutcome CatchACDCOMSH(TMx_UP& up, AnalysisState& st, const PairRequest& request, const CaptureHooks& hooks) {
   const ScopeExit refresh = RefreshViewsOnExit(hooks);
+  const uint64_t handWrites = up.HandWrites();
   st.CaptureIdle = false;
   st.ShapeGridForPairs();
   st.G.SampleCount = 0;
@@ -153,6 +168,7 @@ CaptureOutcome CatchACDCOMSH(TMx_UP& up, AnalysisState& st, const PairRequest& r
   const int bits = st.ScaleBits == 0 ? 1 : st.ScaleBits;
   st.ScaleBits = bits;
   out.Figures = StorePairCaptureFigures(st, MakeScale(bits, st.G.ScaleDivisor, request.Gain, request.RefText, false));
+  KeepFiguresOfOneSetUp(up, st, handWrites, out);
   return out;
 }
 

@@ -44,6 +44,7 @@ struct CaptureOutcome {
   bool Completed = false;  // every sample came, no stop request, no time-out
   FigureSet Figures;       // no channel when the I/Q set-up was refused
   std::optional<EkgSummary> Ekg;
+  bool SetUpChanged = false;  // a register was written by hand during it: no figures
 };
 
 // Ten seconds without data end a capture.
@@ -51,7 +52,9 @@ constexpr int64_t CaptureTimeoutUs = 10'000'000;
 
 // The whole capture: register 2 written twice, the I/Q set-up check, the capture,
 // the status text and the figures (also after a failed capture); at its end, on
-// every way out, the windows refresh (RefreshWindows).
+// every way out, the windows refresh (RefreshWindows). A capture during which a
+// register was written by hand (TMx_UP::HandWrites moved) gives no figures, in the
+// channel records too, and no beat statistics; st.SetUpChanged tells so.
 CaptureOutcome CatchACDCOM(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, const CaptureHooks& hooks);
 
 // The stream loop: start, polls until the samples are in, a stop request or the
@@ -61,8 +64,8 @@ bool ReadADCALL(TMx_UP& up, AnalysisState& st, const CaptureRequest& request, co
                 std::optional<EkgSummary>* ekg = nullptr);
 
 // The interleaved ADC and temperature capture, stream mode 7: the pairs, then the
-// figures of their ADC values, and the windows refreshed as above. Completed is a
-// normal end.
+// figures of their ADC values (none after a hand write, as above), and the windows
+// refreshed as above. Completed is a normal end.
 struct PairRequest {
   QString RefText;
   double Gain = 1;

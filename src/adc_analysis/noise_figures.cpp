@@ -132,6 +132,16 @@ FigureSet StoreIqCaptureFigures(AnalysisState& st, const FigureScale& sc) {
   return set;
 }
 
+FigureSet WithoutFigures(AnalysisState& st, const FigureSet& set) {
+  FigureSet none = set;
+  for (int c = 0; c < none.Count && c < 2; ++c) {
+    none.Channel[c].Values = FigureValues::None();
+    none.Channel[c].StoreIn(st.G.Channels[none.Count == 1 ? 0 : 1 + c]);
+  }
+  if (none.Vrms) none.Vrms = NoFigure;
+  return none;
+}
+
 FigureSet StorePairCaptureFigures(AnalysisState& st, const FigureScale& sc) {
   const int n = std::clamp(st.G.SampleCount, 0, PairStoreSize);
   const double mean = st.PairAdcMean;

@@ -62,5 +62,9 @@ FigureSet StoreIqCaptureFigures(AnalysisState& st, const FigureScale& scale);
 // the divisor), into Channels[0]; WorkSamples takes those values for the chart.
 FigureSet StorePairCaptureFigures(AnalysisState& st, const FigureScale& scale);
 
+// The same channels without figures: every one NoFigure, in the records too (Channels[0]
+// for one channel, Channels[1] and [2] for two), and the RMS likewise.
+FigureSet WithoutFigures(AnalysisState& st, const FigureSet& set);
+
 // Grid position of Q value k in the I/Q layout (M rows below the I values).
 int IqQPosition(int npoints, int k);

@@ -10,6 +10,7 @@
 
 #include "adc_analysis/analysis_window.h"
 #include "adc_analysis/switch_channel_test.h"
+#include "common/figure_text.h"
 #include "common/waits.h"
 #include "kit/bench.h"
 #include "link/mx_up.h"
@@ -66,7 +67,7 @@ void TWeightCAL::PSwReviewClick(int k) {
   PressPanel(PReview[k], true);
   QCoreApplication::processEvents();
   for (size_t j = 0; j < SwitchRegList.size(); ++j)
-    P.Mx_UP->WriteReg(SwitchRegList[j], SwitchChannels[k].RegValue[j], 0);
+    P.Mx_UP->WriteReg(SwitchRegList[j], SwitchChannels[k].RegValue[j], 0, TMx_UP::Writer::Job);
   PressPanel(PReview[k], false);
 }
 
@@ -128,7 +129,14 @@ void TWeightCAL::TestBeginClick() {
   hooks.SetGauge = P.SetGauge;
   hooks.HideGauge = P.HideGauge;
   hooks.StopRequested = [this] { return StopRequested != 0; };
-  if (RunSwitchScan(link, SwitchChannels, settings, hooks) != ScanEnd::Failed) PStepSet(CurrentStep);
+  const uint64_t handWrites = P.Mx_UP->HandWrites();
+  if (RunSwitchScan(link, SwitchChannels, settings, hooks) == ScanEnd::Failed) return;
+  // A register written by hand during the run changed the chip's set-up under the
+  // scan: its results were taken under two set-ups and none is kept.
+  const bool setUpChanged = P.Mx_UP->HandWrites() != handWrites;
+  if (setUpChanged) EmptyResults(SwitchChannels);
+  PStepSet(CurrentStep);
+  if (setUpChanged) P.dialogs().MessageBox(this, HandWriteNotice({"the run"}), kErrorCaption, MB_OK);
 }
 
 // ---- scale, shift and result files ----

@@ -95,9 +95,13 @@ constexpr uint8_t kFetchBit = 0x08;
 constexpr uint8_t kModeBits = 0x60;
 }  // namespace
 
+void EmptyResults(TSwitchChannel (&records)[8]) {
+  for (TSwitchChannel& r : records) std::fill(r.Results.begin(), r.Results.end(), NoResult);
+}
+
 ScanEnd RunSwitchScan(SwitchScanLink& link, TSwitchChannel (&records)[8], const ScanRunSettings& s,
                       const ScanRunHooks& hooks) {
-  for (TSwitchChannel& r : records) std::fill(r.Results.begin(), r.Results.end(), NoResult);
+  EmptyResults(records);
   auto stopRequested = [&] { return hooks.StopRequested && hooks.StopRequested(); };
   auto fail = [&] {
     Call(hooks.Status, 2, kTestFail);

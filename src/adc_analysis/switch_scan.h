@@ -136,6 +136,9 @@ inline const QString kTestBegin = QStringLiteral("Test Begining .......");
 inline const QString kTestOk = QStringLiteral("Test OK");
 inline const QString kTestFail = QStringLiteral("Test Fail");
 
+// Empties the records' results (NoResult).
+void EmptyResults(TSwitchChannel (&records)[8]);
+
 // The run from the board's ready handshake on: the table, the scan start, the
 // completion wait once a second (until the board reports the scan complete, a stop
 // is requested or a status request fails: a slow board is waited for as long as the

@@ -51,3 +51,7 @@ int IntegerOrRaise(const QString& text) {
   if (auto v = ReadInteger(text)) return *v;
   throw EConvertError("'" + text + "' is not a valid integer value");
 }
+
+QString HandWriteNotice(const QStringList& measurements) {
+  return "No figures for " + measurements.join(", ") + ": a register was written by hand during the measurement";
+}

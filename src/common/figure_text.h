@@ -3,6 +3,7 @@
 // grid, and the reading of typed numbers. The decimal separator is always ".".
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Fixed point with two decimals ("1234.00", "-0.50").
@@ -23,3 +24,9 @@ std::optional<int> ReadInteger(const QString& text);
 // The same, raising EConvertError with the standard conversion message.
 double RealOrRaise(const QString& text);
 int IntegerOrRaise(const QString& text);
+
+// What the user is told of the measurements a register written by hand left without
+// figures (the count of hand writes moved during them), named in their order:
+// "No figures for step 1 mode 1 pass 1: a register was written by hand during the
+// measurement".
+QString HandWriteNotice(const QStringList& measurements);

@@ -23,12 +23,16 @@ QString ReadoutColumns(const std::array<QString, 8>& texts) {
   return QStringList(texts.begin(), texts.end()).join(',');
 }
 
+namespace {
+QString GeneralFigure(double value) { return IsFigure(value) ? FormatGeneral(value) : QString(); }
+}  // namespace
+
 QString BodyFatLogRow(int number, const QString& time, const QString& rrefText, const QString& freqText,
                       const QString& calibrationColumns, const QString& sampleColumns, const QString& gainText,
                       double dutPhase, double impedance) {
   return QStringList{QString::number(number), time,      rrefText,
                      freqText,                calibrationColumns, sampleColumns,
-                     gainText,                FormatGeneral(dutPhase), FormatGeneral(impedance)}
+                     gainText,                GeneralFigure(dutPhase), GeneralFigure(impedance)}
       .join(',');
 }
 
@@ -47,16 +51,17 @@ BodyFatAverages ChannelAverages(const double sums[4], int count) {
 }
 
 QString AveragesLine(const BodyFatAverages& a) {
-  return "Average,,,,,,,," + FormatF(a.I0) + ',' + FormatF(a.Q0) + ",,,,,,," + FormatF(a.I1) + ',' + FormatF(a.Q1);
+  return "Average,,,,,,,," + FigureText(a.I0) + ',' + FigureText(a.Q0) + ",,,,,,," + FigureText(a.I1) + ',' +
+         FigureText(a.Q1);
 }
 
 void StoreChannelAverages(BodyFatState& s, const BodyFatAverages& a) {
   if (s.AverageCount < 0 || s.AverageCount >= BodyFatState::MaxAverages) return;
   const int k = s.AverageCount++;
-  s.CalI[k] = FormatF(a.I0);
-  s.CalQ[k] = FormatF(a.Q0);
-  s.TestI[k] = FormatF(a.I1);
-  s.TestQ[k] = FormatF(a.Q1);
+  s.CalI[k] = FigureText(a.I0);
+  s.CalQ[k] = FigureText(a.Q0);
+  s.TestI[k] = FigureText(a.I1);
+  s.TestQ[k] = FigureText(a.Q1);
 }
 
 QString WriteAverageFile(const BodyFatState& s, const QString& programDir, Clock& clock) {

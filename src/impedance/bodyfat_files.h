@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 
+#include "common/channel_figures.h"
 #include "common/impedance_state.h"
 
 class Clock;
@@ -27,7 +28,7 @@ QString BodyFatLogName(const QString& programDir, int channel, const QDateTime& 
 QString ReadoutColumns(const std::array<QString, 8>& texts);
 // One row: number, time (UTC + 8), the Rref and frequency texts, the calibration and
 // sample columns, the gain text, the phase and the impedance in the general number
-// form (23 fields).
+// form, empty for NoFigure (23 fields).
 QString BodyFatLogRow(int number, const QString& time, const QString& rrefText, const QString& freqText,
                       const QString& calibrationColumns, const QString& sampleColumns, const QString& gainText,
                       double dutPhase, double impedance);
@@ -38,12 +39,14 @@ void WriteRunCsv(const BodyFatState& s, int count, const QString& fileName, cons
 
 struct BodyFatAverages {
   double I0 = 0, Q0 = 0, I1 = 0, Q1 = 0;
+  // No averages (NoFigure): written as empty fields.
+  static BodyFatAverages None() { return {NoFigure, NoFigure, NoFigure, NoFigure}; }
 };
 // The channel's sums divided by its sample count (checked: no samples is an invalid
 // operation).
 BodyFatAverages ChannelAverages(const double sums[4], int count);
-// "Average,,,,,,,," + I0 + "," + Q0 + ",,,,,,," + I1 + "," + Q1, each "%f", under the
-// header's I0, Q0, I1 and Q1.
+// "Average,,,,,,,," + I0 + "," + Q0 + ",,,,,,," + I1 + "," + Q1, each "%f" (empty for
+// NoFigure), under the header's I0, Q0, I1 and Q1.
 QString AveragesLine(const BodyFatAverages& a);
 // Keeps the channel's averages as texts for the averages file.
 void StoreChannelAverages(BodyFatState& s, const BodyFatAverages& a);

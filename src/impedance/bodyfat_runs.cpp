@@ -1,6 +1,7 @@
 #include "impedance/bodyfat_runs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "common/figure_text.h"
@@ -58,15 +59,26 @@ std::array<QString, 8> Readouts(const std::array<QString, 4>& adc, const QString
 struct Sample {
   IQResult Reading;
   BodyFatSampleTexts Shown;
+  bool SetUpChanged = false;  // no figures: the shown texts are empty
 };
 
+// The last sample gave no figures.
+void ClearSampleFigures(BodyFatState& s) { s.Theta = s.DutPhase = s.Impedance = NoFigure; }
+
 // One sample's conversion, figures and read-outs on channel row `channel`. Nothing
-// when the conversion failed.
-std::optional<Sample> MeasureSample(const BodyFatContext& c, int channel) {
+// when the conversion failed. When a register was written by hand since `handWrites`
+// was noted, the figures' set-up is not the conversion's: the sample keeps, shows and
+// logs no figure.
+std::optional<Sample> MeasureSample(const BodyFatContext& c, int channel, uint64_t handWrites) {
   BodyFatState& s = c.S;
   const IQConversion conv = ConvertIQ(c.Up, IQReadForm::Split, IQRefresh::Full, true);
   if (!conv.Ok()) return std::nullopt;
   const IQResult& r = conv.Result;
+  if (c.Up.HandWrites() != handWrites) {
+    ClearSampleFigures(s);
+    c.Host.ShowSample(channel, {});
+    return Sample{r, {}, true};
+  }
   const BodyFatSample m = BodyFatSampleFrom(r, {s.Theta0, s.Gain});
   s.Theta = m.Theta;
   s.DutPhase = m.DutPhase;
@@ -75,7 +87,7 @@ std::optional<Sample> MeasureSample(const BodyFatContext& c, int channel) {
                                  FormatF(r.Y),           FormatFixed(m.Theta, 6),
                                  FormatFixed(m.Impedance, 3), FormatFixed(m.DutPhase, 3)};
   c.Host.ShowSample(channel, shown);
-  return Sample{r, shown};
+  return Sample{r, shown, false};
 }
 
 // Row `number` of the log: the reference and frequency as they stand, the sample's
@@ -147,12 +159,13 @@ int TableHex(const QString& text) { return static_cast<int>(DabitCode(text)); }
 std::optional<BodyFatCalibrationTexts> Calibrate(const BodyFatContext& c, const BodyFatTable& table) {
   BodyFatState& s = c.S;
   const int32_t rref = IntegerOrRaise(c.Host.RrefText());
+  const uint64_t handWrites = c.Up.HandWrites();
   for (int k = 0; k < BodyFatColumns; ++k) {
     if (s.AutoMode && IsFlagColumn(table.Addr[k])) continue;
     if (!SendColumn(c.Up, s.ColumnAddr[k], TableHex(table.Values[0][k]))) return std::nullopt;
   }
   const IQConversion conv = ConvertIQ(c.Up, IQReadForm::Split, IQRefresh::Full, true);
-  if (!conv.Ok()) return std::nullopt;
+  if (!conv.Ok() || c.Up.HandWrites() != handWrites) return std::nullopt;
   const IQResult& r = conv.Result;
   const BodyFatCalibration cal = BodyFatCalibrationFrom(r, rref);
   s.Theta0 = cal.Theta0;
@@ -170,28 +183,42 @@ BodyFatOutcome RunImpedanceTest(const BodyFatContext& c, const BodyFatRunInputs&
   s.LogLines[0] = BodyFatLogHeader();
   const QString calibrationColumns = ReadoutColumns(in.Calibration);
   const int channels = ChannelCount(in.Limits);
+  // Every row's figures are taken against the calibration made before the run: a
+  // register written by hand during the run leaves the rows from then on without any.
+  const uint64_t handWrites = c.Up.HandWrites();
+  BodyFatOutcome out;
   for (int ch = 1; ch <= channels; ++ch) {
     const QString logName = BodyFatLogName(c.ProgramDir, ch, c.Clk.LocalNow());
     for (int k = 0; k < BodyFatColumns; ++k)
-      if (!SendColumn(c.Up, s.ColumnAddr[k], TableHex(in.Table.Values[ch][k])))
-        return {BodyFatEnd::ConversionFailed, {}};
+      if (!SendColumn(c.Up, s.ColumnAddr[k], TableHex(in.Table.Values[ch][k]))) {
+        out.End = BodyFatEnd::ConversionFailed;
+        return out;
+      }
     const ChannelRun run = SampleChannel(c, in.Limits, s.TestIdle, ch, logName, [&](int n, const QString& time) {
-      const std::optional<Sample> m = MeasureSample(c, ch);
+      const std::optional<Sample> m = MeasureSample(c, ch, handWrites);
       if (!m) return false;
+      if (m->SetUpChanged && out.NoFigures.isEmpty())
+        out.NoFigures << QString("the rows from channel %1 row %2 on").arg(ch).arg(n);
       s.LogLines[n] = SampleRow(c, n, time, calibrationColumns, m->Shown, in.GainText);
       return true;
     });
     if (run.Count > 0) WriteRunCsv(s, run.Count, logName);
-    if (run.Failed) return {BodyFatEnd::ConversionFailed, {}};
+    if (run.Failed) {
+      out.End = BodyFatEnd::ConversionFailed;
+      return out;
+    }
     // A stop after the last channel's last sample ends a complete run.
-    if (run.Stopped || (s.TestIdle && ch < channels)) return {BodyFatEnd::Stopped, {}};
+    if (run.Stopped || (s.TestIdle && ch < channels)) {
+      out.End = BodyFatEnd::Stopped;
+      return out;
+    }
   }
-  return {};
+  return out;
 }
 
 BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) {
   BodyFatState& s = c.S;
-  if (s.PairCount <= 0) return {BodyFatEnd::NoPairs, {}};
+  if (s.PairCount <= 0) return {BodyFatEnd::NoPairs, {}, {}};
   ClearRunResults(c);
   s.AverageCount = 0;
   BodyFatOutcome out;
@@ -199,7 +226,8 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
   for (int p = 0; p < pairs && out.End == BodyFatEnd::Finished; ++p) {
     const QString ram = InProgramFolder(c.ProgramDir, s.RamFiles[p]);
     if (!QFile::exists(ram)) {
-      out = {BodyFatEnd::FileMissing, s.RamFiles[p]};
+      out.End = BodyFatEnd::FileMissing;
+      out.MissingFile = s.RamFiles[p];
       break;
     }
     // A write that fails ends the test as a failed conversion does.
@@ -209,7 +237,8 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
     }
     const QString reg = InProgramFolder(c.ProgramDir, s.RegFiles[p]);
     if (!QFile::exists(reg)) {
-      out = {BodyFatEnd::FileMissing, s.RegFiles[p]};
+      out.End = BodyFatEnd::FileMissing;
+      out.MissingFile = s.RegFiles[p];
       break;
     }
     if (!LoadRegFileValues(c.Up, ReadRegFileValues(ReadTextLines(reg)))) {
@@ -219,25 +248,42 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
 
     s.LogLines[0] = BodyFatLogHeader();
     const int channels = ChannelCount(in.Limits);
+    const QString pair = QFileInfo(s.RamFiles[p]).completeBaseName();
     for (int ch = 1; ch <= channels; ++ch) {
       const QString logName = BodyFatLogName(c.ProgramDir, ch, c.Clk.LocalNow());
       std::fill(std::begin(s.Sums), std::end(s.Sums), 0.0);
+      // Each row calibrates before its sample, so each row is of one set-up unless a
+      // register was written by hand within it; the channel's averages are of one
+      // set-up unless one was written during its rows.
+      const uint64_t channelWrites = c.Up.HandWrites();
       const ChannelRun run = SampleChannel(c, in.Limits, s.AutoIdle, ch, logName, [&](int n, const QString& time) {
         TMx_UP& up = c.Up;
+        const uint64_t rowWrites = up.HandWrites();
         if (!SendFlag(up, 0x80)) return false;
         const std::optional<BodyFatCalibrationTexts> cal = Calibrate(c, in.Table);
-        if (!cal) return false;
-        s.LogLines[1000 + n] = ReadoutColumns(Readouts(c.Host.AdcTexts(0), cal->I, cal->Q, cal->Y, cal->Theta));
-        // The calibration's sums come from its two-decimal read-outs.
-        const double i0 = RealOrRaise(cal->I);
-        const double q0 = RealOrRaise(cal->Q);
+        // A calibration a hand write left unmade: the row goes on through its steps (the
+        // flag cleared, the columns written) and gives no figures.
+        if (!cal && up.HandWrites() == rowWrites) return false;
+        double i0 = 0, q0 = 0;
+        if (cal) {
+          s.LogLines[1000 + n] = ReadoutColumns(Readouts(c.Host.AdcTexts(0), cal->I, cal->Q, cal->Y, cal->Theta));
+          // The calibration's sums come from its two-decimal read-outs.
+          i0 = RealOrRaise(cal->I);
+          q0 = RealOrRaise(cal->Q);
+        }
         if (!SendFlag(up, 0x00)) return false;
         for (int k = 0; k < BodyFatColumns; ++k)
           if (!IsFlagColumn(in.Table.Addr[k]) &&
               !SendColumn(up, s.ColumnAddr[k], TableHex(in.Table.Values[ch][k])))
             return false;
-        const std::optional<Sample> m = MeasureSample(c, ch);
+        const std::optional<Sample> m = MeasureSample(c, ch, rowWrites);
         if (!m) return false;
+        if (!cal || m->SetUpChanged) {  // the sample showed none either
+          s.LogLines[1000 + n] = ReadoutColumns(Readouts(c.Host.AdcTexts(0), {}, {}, {}, {}));
+          s.LogLines[n] = SampleRow(c, n, time, s.LogLines[1000 + n], {}, {});
+          out.NoFigures << QString("%1 channel %2 row %3").arg(pair).arg(ch).arg(n);
+          return true;
+        }
         s.Sums[0] += i0;
         s.Sums[1] += q0;
         s.Sums[2] += m->Reading.I;
@@ -246,7 +292,9 @@ BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in) 
         return true;
       });
       if (run.Count > 0) {
-        const BodyFatAverages avg = ChannelAverages(s.Sums, run.Count);
+        const bool oneSetUp = c.Up.HandWrites() == channelWrites;
+        if (!oneSetUp) out.NoFigures << QString("the averages of %1 channel %2").arg(pair).arg(ch);
+        const BodyFatAverages avg = oneSetUp ? ChannelAverages(s.Sums, run.Count) : BodyFatAverages::None();
         StoreChannelAverages(s, avg);
         WriteRunCsv(s, run.Count, logName, AveragesLine(avg));
       }

@@ -88,6 +88,10 @@ enum class BodyFatEnd {
 struct BodyFatOutcome {
   BodyFatEnd End = BodyFatEnd::Finished;
   QString MissingFile;  // FileMissing: the file's name
+  // The rows and averages a register written by hand left without figures, named
+  // for the user ("the rows from channel 1 row 5 on", "BF1 channel 2 row 3", "the
+  // averages of BF1 channel 2").
+  QStringList NoFigures;
 };
 
 // A table text read as hexadecimal: "0x" + text as an integer, the rule of the I/Q
@@ -98,17 +102,22 @@ int TableHex(const QString& text);
 // the shadow once its packet went out; a value above FFh, or a column whose address
 // is none or above FFh, writes nothing; with AutoMode a column whose address text
 // names 0Eh is skipped), one conversion, Theta0 and Gain, the calibration read-outs shown and
-// returned. Nothing when a write or the conversion failed: Theta0, Gain and the
-// read-outs do not change.
+// returned. Nothing when a write or the conversion failed, or a register was written
+// by hand meanwhile (TMx_UP::HandWrites moved): Theta0, Gain and the read-outs do not
+// change.
 std::optional<BodyFatCalibrationTexts> Calibrate(const BodyFatContext& c, const BodyFatTable& table);
 
 // The impedance run over channels 1..Limits.Channels, one log per channel. It starts
 // with the host's results cleared; a stop before the last channel's limit is Stopped.
+// Its rows are figured against the calibration made before it: once a register was
+// written by hand during the run, the rows from then on show and log no figures.
 BodyFatOutcome RunImpedanceTest(const BodyFatContext& c, const BodyFatRunInputs& in);
 // The automatic test over the file pairs found by SearchFilePairs, then the averages
 // file (also after a stop, and after a failed conversion or write or a pair's file gone
 // missing once a channel was measured). Once there are pairs it starts as the
-// impedance run does.
+// impedance run does. Each row calibrates and samples under one set-up: a row within
+// which a register was written by hand shows and logs no figures and stays out of the
+// averages, and a channel during whose rows one was written has no averages.
 BodyFatOutcome RunAutoTest(const BodyFatContext& c, const BodyFatRunInputs& in);
 
 // Pairs prefix + i + ".ram" / ".reg" (i = 1..100) whose two files both exist in the

@@ -19,6 +19,7 @@
 
 #include "common/capture_texts.h"
 #include "common/errors.h"
+#include "common/figure_text.h"
 #include "common/handler_guard.h"
 #include "common/number_text.h"
 #include "common/scope_exit.h"
@@ -27,6 +28,7 @@
 #include "impedance/job_refresh.h"
 #include "kit/bench.h"
 #include "kit/plain_controls.h"
+#include "link/mx_up.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -593,13 +595,18 @@ void TbodyFatForm::btnCalculateClick() {
   const JobGate::Hold job = P.StartBoardJob(this, "Body fat " + btnCalculate->text());
   if (!job) return;
   bool calibrated = false;
+  const uint64_t handWrites = P.Mx_UP->HandWrites();
   {
     const ScopeExit refresh = RefreshChainOnExit(*P.Mx_UP);
     RunHost host(*this);
     calibrated = Calibrate(Context(host), TableFromControls()).has_value();
   }
   if (!calibrated) {
-    Warning(kReadError, kWarningCaption);
+    // A calibration a register written by hand left unmade says so; else it failed.
+    if (P.Mx_UP->HandWrites() != handWrites)
+      Warning(HandWriteNotice({"the calibration"}), kWarningCaption);
+    else
+      Warning(kReadError, kWarningCaption);
     return;
   }
   btnImpedanceTest->setEnabled(true);
@@ -633,6 +640,7 @@ void TbodyFatForm::btnImpedanceTestClick() {
   }
   if (out.End == BodyFatEnd::ConversionFailed) Warning(kReadError, kWarningCaption);
   if (out.End == BodyFatEnd::Stopped) StoppedNotice("Impedance Test");
+  TellNoFigures(out);
 }
 
 void TbodyFatForm::btnAutoTestClick() {
@@ -667,6 +675,11 @@ void TbodyFatForm::btnAutoTestClick() {
     case BodyFatEnd::Stopped: StoppedNotice("Auto Test"); break;
     case BodyFatEnd::Finished: break;
   }
+  TellNoFigures(out);
+}
+
+void TbodyFatForm::TellNoFigures(const BodyFatOutcome& out) {
+  if (!out.NoFigures.isEmpty() && !P.Closing()) Warning(HandWriteNotice(out.NoFigures), kWarningCaption);
 }
 
 void TbodyFatForm::StoppedNotice(const QString& job) {

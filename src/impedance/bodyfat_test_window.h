@@ -108,6 +108,9 @@ private:
   void Warning(const QString& text, const QString& caption);
   // A run or test that a stop ended before its limits says so.
   void StoppedNotice(const QString& job);
+  // Once a run has ended: which rows and averages a register written by hand left
+  // without figures.
+  void TellNoFigures(const BodyFatOutcome& out);
   // The controls and every edit of the register table (the controls a run locks).
   std::vector<QWidget*> WithTable(std::initializer_list<QWidget*> controls) const;
 

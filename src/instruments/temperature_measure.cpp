@@ -47,7 +47,7 @@ void StepMeasurement::Measure(const StepInputs& in, const MeasureOptions& opt, T
     bool done = false;
     int failures = 0;
     while (!done && host_.IsRunning()) {
-      const bool success = Pass(in, opt, rec, stepNo, m);
+      const bool success = Pass(in, opt, rec, stepNo, m, failures + 1);
       // A stop ends the mode here; the modes after it are not measured.
       if (!host_.IsRunning()) break;
       if (success) {
@@ -61,7 +61,8 @@ void StepMeasurement::Measure(const StepInputs& in, const MeasureOptions& opt, T
   ++stepNo;
 }
 
-bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, TemperatureRecord& rec, int s, int m) {
+bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, TemperatureRecord& rec, int s, int m,
+                           int pass) {
   const bool stepSlot = s >= 0 && s < ResultStepSlots;
   if (connected_) {
     const double t = RealOrRaise(in.Steps->Cell(1, s));
@@ -79,6 +80,9 @@ bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, Temp
     for (int c = 1; c <= in.RegColCount; ++c)
       host_.ChangeRegStep(static_cast<uint8_t>(HexStrToInt(in.Registers->Cell(c, 0)) & 0xFF),
                           static_cast<uint8_t>(HexStrToInt(in.Registers->Cell(c, m)) & 0xFF));
+  // The mode's set-up is complete: from here to the capture's end no hand write may
+  // change it.
+  const uint64_t handWrites = host_.HandWrites();
   if (operate && !FlukeOPER()) FlukeOPER();
   if (ports_.FlukePort.Connected || ports_.PowerPort.Connected) DelayMs(clock_, SettlingMs);
 
@@ -98,7 +102,12 @@ bool StepMeasurement::Pass(const StepInputs& in, const MeasureOptions& opt, Temp
     if (connected_) {
       const uint8_t mode = opt.TemperatureCapture ? 2 : (opt.FastRead ? 3 : 1);
       success = host_.Capture(acm, mode, opt.TemperatureCapture);
-      // A capture that failed gave no figures: its pass is stored and written as none.
+      if (success && host_.HandWrites() != handWrites) {
+        success = false;
+        rec.PassesWithoutFigures << QString("step %1 mode %2 pass %3").arg(s).arg(m).arg(pass);
+      }
+      // A capture that failed, or one a hand write spoiled, gave no figures: its pass is
+      // stored and written as none.
       FigureValues f;
       if (success)
         std::ranges::copy(host_.ChannelResults(), f.begin());

@@ -2,10 +2,12 @@
 // The temperature test's measurement of one step without any widget: for every mode
 // in use the power-supply and calibrator commands of its step grids, the mode's
 // registers, the settling waits, the ADC capture and the meter readings, with the
-// figures stored and the result rows written; a mode whose capture fails is measured
+// figures stored and the result rows written; a mode whose capture fails, or whose
+// set-up a register written by hand changed before the capture ended, is measured
 // again, four passes at most.
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -71,6 +73,9 @@ struct TemperatureRecord {
   ResultStream FileB;       // figure rows
   ResultStream FileBryMen;  // meter rows
   int FullFileNo = 0;       // next raw capture file; counts on until the program ends
+  // The passes of this run that a register written by hand left without figures
+  // ("step 1 mode 2 pass 1"), told once the run has ended.
+  QStringList PassesWithoutFigures;
 };
 
 // What a step asks of the board link and the windows.
@@ -90,6 +95,9 @@ public:
   // Writes a register of the mode at its one-byte address as the chip reads it (a RAM
   // byte in the bank 7Fh selects): write, read back, shadow, refresh.
   virtual void ChangeRegStep(uint8_t address, uint8_t value) = 0;
+  // The register writes made by hand so far (TMx_UP::HandWrites); ChangeRegStep's are
+  // the step's own and do not count.
+  virtual uint64_t HandWrites() const = 0;
   virtual void ReadRegister(int address) = 0;
   // Empties the analysis window's grid and disables its interleaved capture.
   virtual void PrepareCapture() = 0;
@@ -139,8 +147,10 @@ public:
   void Measure(const StepInputs& in, const MeasureOptions& opt, TemperatureRecord& rec, int& stepNo);
 
 private:
-  // One pass of a mode; true when its capture ran and completed.
-  bool Pass(const StepInputs& in, const MeasureOptions& opt, TemperatureRecord& rec, int step, int mode);
+  // Pass `pass` (from 1) of a mode; true when its capture ran and completed under one
+  // set-up: a register written by hand between the mode's registers and the capture's
+  // end leaves the pass without figures, as a failed capture does.
+  bool Pass(const StepInputs& in, const MeasureOptions& opt, TemperatureRecord& rec, int step, int mode, int pass);
   void PowerCommand(const StepInputs& in, const MeasureOptions& opt, int mode);
   // True when the calibrator got a command in this mode (and it was not standby).
   bool CalibratorCommandOf(const StepInputs& in, const MeasureOptions& opt, int mode);

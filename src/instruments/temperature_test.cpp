@@ -474,6 +474,7 @@ public:
   }
   void Status(int panel, const QString& text) override { t_.Status(panel, text); }
   void ChangeRegStep(uint8_t address, uint8_t value) override { t_.ChangeRegStep(0, address, value); }
+  uint64_t HandWrites() const override { return P.Mx_UP->HandWrites(); }
   void ReadRegister(int address) override { P.Mx_UP->ReadRegs(address, 1, 0); }
   void PrepareCapture() override {
     t_.Analysis.Clear();
@@ -511,6 +512,7 @@ void TTMP::TESTINI() {
   Running = true;
   StepNo = 1;
   ResultMat.BeginRun();  // the summary holds only what this run measures
+  PassesWithoutFigures.clear();
   CountInUse();
   // Room for the widest average, full scale below zero, in the grid's font.
   const int averageWidth = TMPData->fontMetrics().horizontalAdvance("-8388608.00") + 8;
@@ -569,6 +571,7 @@ void TTMP::TBgClick() {
     throw;
   }
   EndRun(RunEnd::Whole);
+  TellPassesWithoutFigures();
   if (outcome == RunOutcome::ApproachTimedOut)
     P.dialogs().MessageBox(this,
                            "The chamber did not reach step " + QString::number(StepNo) + " within " +
@@ -605,6 +608,12 @@ void TTMP::TTestClick() {
   CloseFileTempB();
   CloseFileTempBryMen();
   EndRun(RunEnd::Whole);
+  TellPassesWithoutFigures();
+}
+
+void TTMP::TellPassesWithoutFigures() {
+  if (!PassesWithoutFigures.isEmpty() && !P.Closing())
+    P.dialogs().MessageBox(this, HandWriteNotice(PassesWithoutFigures), "warning", MB_OK);
 }
 
 void TTMP::EndRun(RunEnd how) {
@@ -651,7 +660,7 @@ void TTMP::TTESTCOM() {
 
 void TTMP::ChangeRegStep(int channel, uint8_t address, uint8_t value) {
   P.G.PacketBuf[5] = value;
-  P.Mx_UP->WriteChipReg(address, value, channel);
+  P.Mx_UP->WriteChipReg(address, value, channel, TMx_UP::Writer::Job);
 }
 
 StepInputs TTMP::Inputs() const {

@@ -85,6 +85,8 @@ public:
   void CloseFileTempB();
   void CloseFileTempBryMen();
   void SaveOutA();
+  // Once a run has ended: which passes a register written by hand left without figures.
+  void TellPassesWithoutFigures();
   void SaveCaptureFile(const QString& fileName);
 
   // The calibrator, power-supply and meter windows whose grids and readings a run

@@ -53,21 +53,22 @@ void TMx_UP::StoreRead(int address, uint8_t value, int channel) {
   if (channel == 0) MarkFromChip(address);
 }
 
-bool TMx_UP::WriteReg(int address, uint8_t value, int channel) {
+bool TMx_UP::WriteReg(int address, uint8_t value, int channel, Writer writer) {
   const bool linkOpen = Connected();
-  return Written(PutCell(address, value, channel, true), linkOpen);
+  return Written(address, PutCell(address, value, channel, true), linkOpen, writer);
 }
 
-bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel) {
-  return WriteReg(ChipCellOf(address), value, channel);
+bool TMx_UP::WriteChipReg(uint8_t address, uint8_t value, int channel, Writer writer) {
+  return WriteReg(ChipCellOf(address), value, channel, writer);
 }
 
-bool TMx_UP::WriteField(int address, uint8_t field, uint8_t bits, int channel) {
+bool TMx_UP::WriteField(int address, uint8_t field, uint8_t bits, int channel, Writer writer) {
   const bool linkOpen = Connected();
-  return Written(PutBits(address, field, bits, channel, true), linkOpen);
+  return Written(address, PutBits(address, field, bits, channel, true), linkOpen, writer);
 }
 
-bool TMx_UP::Written(CellWrite w, bool linkOpen) {
+bool TMx_UP::Written(int address, CellWrite w, bool linkOpen, Writer writer) {
+  if (writer == Writer::Hand && w != CellWrite::NotSent && CellAt(address) != Cell::None) ++handWrites_;
   if (w == CellWrite::NotSent && !linkOpen) Status(NotConnectedText(QStringLiteral("Write")));
   // Also after a write that did not go out: a control that showed its new value before
   // the write shows the shadow, what the chip holds, again at once.

@@ -31,21 +31,29 @@ public:
   void SetRegShadow(int address, uint8_t value, int channel);
   // Stores a value read from the chip, without refresh (the bulk reads).
   void StoreRead(int address, uint8_t value, int channel);
+  // Who makes a write: the user through a control (the panels, the register and
+  // memory views, the keypad, the generator's selectors), or a job as its own step.
+  enum class Writer { Hand, Job };
   // Writes one byte into the cell its address names and reads it back there (the
   // rule of PutCell: a RAM byte with its own bank selected and 7Fh put back; an
   // address that names no chip cell in the shadow only). A packet that did not go out
   // changes nothing. The windows refresh after every write, one that did not go out
   // included, so every control shows the shadow. True when every packet came through
-  // (or the shadow alone took it).
-  // A write that found no board open says so in status panel 0, as LinkOpenOrTell.
-  bool WriteReg(int address, uint8_t value, int channel);
+  // (or the shadow alone took it). A write that found no board open says so in status
+  // panel 0, as LinkOpenOrTell. A hand write whose packet went out counts in HandWrites.
+  bool WriteReg(int address, uint8_t value, int channel, Writer writer = Writer::Hand);
   // WriteReg of an 8-bit chip address as the chip reads it (PutChipByte's rule): a RAM
   // byte goes to the bank 7Fh selects, without a bank switch.
-  bool WriteChipReg(uint8_t address, uint8_t value, int channel);
+  bool WriteChipReg(uint8_t address, uint8_t value, int channel, Writer writer = Writer::Hand);
   // WriteReg of a field: the bits of `field` take `bits`, the others the chip's value
   // (PutBits: a cell not read on this link is read first). The windows refresh after
   // it, one that did not go out included. True when every exchange came through.
-  bool WriteField(int address, uint8_t field, uint8_t bits, int channel);
+  bool WriteField(int address, uint8_t field, uint8_t bits, int channel, Writer writer = Writer::Hand);
+  // The hand writes that reached a chip cell since start-up (their packet went out).
+  // A job that shows or saves figures notes the count as a measurement starts and
+  // compares it as the measurement ends: a count that moved means the chip's set-up
+  // changed under the measurement, which then gives no figure.
+  uint64_t HandWrites() const { return handWrites_; }
   void UpdateReg(int address, uint8_t value, int channel);
   void UpdateRegADC(int address, uint8_t value, int channel);
   // Reads a run of result registers, the fields in address order from the first one's,
@@ -87,9 +95,12 @@ public:
 
 private:
   void Status(const QString& text);
-  // The end of a single write: one that found no board open says so in status panel
-  // 0, and the windows refresh. True when every exchange came through.
-  bool Written(CellWrite w, bool linkOpen);
+  // The end of a single write of `address`: a hand write that went out counts, one
+  // that found no board open says so in status panel 0, and the windows refresh. True
+  // when every exchange came through.
+  bool Written(int address, CellWrite w, bool linkOpen, Writer writer);
+
+  uint64_t handWrites_ = 0;
 };
 
 // The hidden window that creates the register lists at start-up.

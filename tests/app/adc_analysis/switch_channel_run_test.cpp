@@ -257,7 +257,12 @@ TEST_F(SwitchRun, RegisterWritesReachTheChipBeforeDuringAndAfterARun) {
   w->TestBeginClick();
   EXPECT_EQ(Status(2), "Test OK");
   chipHolds(0x20);
-  EXPECT_EQ(Result(0, 3), 0x10000 + 3);
+  // Written by hand during the scan, they changed the chip's set-up under it: the run
+  // keeps no result and says so.
+  EXPECT_EQ(Result(0, 3), NoResult);
+  ASSERT_EQ(sim.dialogs.messages.size(), 1);
+  EXPECT_EQ(sim.dialogs.messages[0].text,
+            "No figures for the run: a register was written by hand during the measurement");
   sim.board.afterCommand = nullptr;
   const uint8_t table31 = sim.board.scanTable[0x31];
   const uint8_t boardA4 = sim.board.boardRegA4;

@@ -210,9 +210,10 @@ TEST_F(NoLink, ARunningJobIsToldBeforeTheMissingBoard) {
   poller.start(0);
   P().TMP->TTest->click();
   ASSERT_TRUE(clicked);
-  EXPECT_EQ(s.Messages(), QStringList{"T-Test is running: stop it first"});
+  EXPECT_EQ(s.Notices(), QStringList{"T-Test is running: stop it first"});
+  EXPECT_TRUE(s.Messages().isEmpty());
 
-  s.sim.dialogs.messages.clear();
+  s.ClearShown();
   s.sim.board.ClearLog();
   P().AnxADC->CatchADC->click();
   EXPECT_EQ(s.Messages(), QStringList{"Catch ADC Fail: " + kNotConnected});
