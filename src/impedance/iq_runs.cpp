@@ -398,32 +398,30 @@ void IqRunner::RunDc() {
   }
   DcStep("Reaction Time:", reactionTicks);
   if (in.MeasuringOn) writeStep(2);
+  DcGrouping grouping(n, in.ThresholdOn, threshold);
+  s_.Log.LogCount = 0;
   // The steps handled messages: the stream starts only at the calibration's set-up.
-  const bool holds = s_.CapTestIdle || SetupHolds(true);
-  if (holds) {
+  if (s_.CapTestIdle || SetupHolds(true)) {
     ApplyRegList(up_, IQ_CapDC);
     up_.StartStream(3);
     streaming = true;
-  }
-
-  DcGrouping grouping(n, in.ThresholdOn, threshold);
-  s_.Log.LogCount = 0;
-  int64_t runStart = 0;
-  RunPackets(limit, false, runStart, [&](const uint8_t* packet, int count, int& taken) {
-    for (int j = 0; j < count; ++j) {
-      const int32_t sample = DcSample(packet, j);
-      const DcTakeResult r = grouping.Take(sample, count - j);
-      if (r.RestartClock) runStart = clock_.SteadyUs();
-      if (r.What == DcTake::DropPacket || r.What == DcTake::ZeroGroup) break;
-      if (r.What == DcTake::BelowThreshold) {
-        host_.ProcessMessages();
-        if (s_.CapTestIdle) break;
-        continue;
+    int64_t runStart = 0;
+    RunPackets(limit, false, runStart, [&](const uint8_t* packet, int count, int& taken) {
+      for (int j = 0; j < count; ++j) {
+        const int32_t sample = DcSample(packet, j);
+        const DcTakeResult r = grouping.Take(sample, count - j);
+        if (r.RestartClock) runStart = clock_.SteadyUs();
+        if (r.What == DcTake::DropPacket || r.What == DcTake::ZeroGroup) break;
+        if (r.What == DcTake::BelowThreshold) {
+          host_.ProcessMessages();
+          if (s_.CapTestIdle) break;
+          continue;
+        }
+        ++taken;
+        if (r.What == DcTake::Group) DcRow(r.Average, r.AtFullScale);
       }
-      ++taken;
-      if (r.What == DcTake::Group) DcRow(r.Average, r.AtFullScale);
-    }
-  });
+    });
+  }
 
   // A link that went during the packets was told as a lost stream; one that goes
   // now leaves the DACs on the run's codes, which the user is told, and no phase

@@ -203,6 +203,32 @@ TEST_F(IqSetUp, ASetUpMovedDuringARunStopsItBeforeTheNextRow) {
   EXPECT_NEAR(Number("T_RpDATA"), 10000, 2);  // the last row taken at the calibration's set-up
 }
 
+// Moved during the DC run's bias wait: the stream never starts, the DACs get their
+// codes back, and the user is told once.
+TEST_F(IqSetUp, ASetUpMovedDuringTheDcStepsKeepsTheStreamFromStarting) {
+  ShortRuns();
+  w->rbDCMode->setChecked(true);
+  w->Pcalculate->click();
+  ASSERT_TRUE(Messages().isEmpty());
+  Edit("edtBiasTime")->setText("0.3");
+  const uint8_t dabit = Chip(23);
+  QTimer poller;
+  bool moved = false;
+  QObject::connect(&poller, &QTimer::timeout, [&] {
+    if (moved || !w->Label13->text().startsWith("Bias Time:")) return;
+    moved = true;
+    Choose(Combo(prog->ADCForm, "TXAD1GN"), 2);
+  });
+  poller.start(0);
+  sim.board.ClearLog();
+  w->PCAPTEST->click();
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(Warnings(), QStringList{MovedSinceCalculateText({"the ADC's gain (AD1GN)"}, true)});
+  EXPECT_EQ(CountSent({0xC4, 0x02}), 0);
+  EXPECT_EQ(Chip(23), dabit);
+  EXPECT_TRUE(Logs().isEmpty());
+}
+
 // The body-fat test leaves the generator at its 49 kHz: "Frequency(Hz)=" follows, and
 // the I/Q test measures there. The device's current swamps the demodulator: every row
 // is logged without figures, the boxes show none, and the user is told once.
