@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <array>
 #include <vector>
 
 #include "shell/placement_store.h"
@@ -170,7 +171,7 @@ TEST(PlacementStore, WindowsComeBackWhereTheirTitleBarCanBeGrabbed) {
   const int far = 2147483647;
   const struct {
     const char* what;
-    QRect stored;
+    std::array<int, 4> stored;  // x, y, width, height as the file holds them
     bool twoScreens;
     uint8_t state;  // in-memory WindowState
     bool inMainWindow;
@@ -209,10 +210,10 @@ TEST(PlacementStore, WindowsComeBackWhereTheirTitleBarCanBeGrabbed) {
     store.Screens = [&] { return c.twoScreens ? QList<QRect>{primary, left} : QList<QRect>{primary}; };
     // The file form; the store's WindowState 2 is state 1 in the file.
     store.Parse(QStringLiteral("1.10\r\n1\r\nA\r\n %1 %2 %3 %4 %5 0\r\n")
-                    .arg(c.stored.x())
-                    .arg(c.stored.y())
-                    .arg(c.stored.width())
-                    .arg(c.stored.height())
+                    .arg(c.stored[0])
+                    .arg(c.stored[1])
+                    .arg(c.stored[2])
+                    .arg(c.stored[3])
                     .arg(c.state == 2 ? 1 : c.state == 1 ? 2 : 0)
                     .toLatin1());
     ASSERT_EQ(store.PlacementCount(), 1);
