@@ -41,7 +41,9 @@ bool CanGrab(const QRect& r, const QRect& s) {
 QRect HomeScreen(const QRect& r, const QList<QRect>& screens) {
   for (const QRect& s : screens)
     if (CanGrab(r, s)) return s;
-  const auto [from, to] = Grip(r);
+  // Named apart: a lambda may not capture a structured binding everywhere (clang 14).
+  const auto grip = Grip(r);
+  const int from = grip.first, to = grip.second;
   auto distance = [&](const QRect& s) {
     const int64_t dx = std::max({0, s.left() - to, from - (s.left() + s.width())});
     const int64_t dy = std::max({0, s.top() - r.top(), r.top() - (s.top() + s.height())});
