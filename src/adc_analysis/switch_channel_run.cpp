@@ -52,11 +52,9 @@ void TWeightCAL::PSwitchSetClick(int k) {
   PressPanel(PSet[k], true);
   QCoreApplication::processEvents();
   DelayMs(P.clock(), 2000);
-  // The set-up kept is the chip's: a register not read on this link is read first.
-  for (size_t j = 0; j < SwitchRegList.size(); ++j) {
-    P.Mx_UP->KnowCell(SwitchRegList[j], 0x00);
-    SwitchChannels[k].RegValue[j] = P.Mx_UP->GetReg(SwitchRegList[j], 0);
-  }
+  // The set-up kept is the chip's.
+  for (size_t j = 0; j < SwitchRegList.size(); ++j)
+    SwitchChannels[k].RegValue[j] = P.Mx_UP->ChipValue(SwitchRegList[j]);
   PressPanel(PSet[k], false);
 }
 

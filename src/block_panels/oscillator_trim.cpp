@@ -26,9 +26,8 @@ bool TrimLeavesRange(uint8_t est, uint8_t step) {
 }
 
 uint8_t SelectCounterSource(TMx_UP& up) {
-  // The source saved is the chip's: read first when not read on this link.
-  up.KnowCell(WaveReg::CounterSource, 0x00);
-  const uint8_t saved = up.GetReg(WaveReg::CounterSource, 0) & 0x30;
+  // The source saved is the chip's.
+  const uint8_t saved = up.ChipValue(WaveReg::CounterSource) & 0x30;
   up.WriteField(WaveReg::CounterSource, 0x30, 0x20, 0, kJob);
   return saved;
 }

@@ -118,11 +118,8 @@ void WriteDabitCodes(TMx_UP& up, uint32_t dabit, uint32_t dabit2) {
 
 std::array<int, 4> SaveDabitRegs(TMx_UP& up) {
   std::array<int, 4> saved{};
-  for (int k = 0; k < 4; ++k) {
-    // What is put back is the chip's value: read first when not read on this link.
-    up.KnowCell(DabitRegisters[k], 0x00);
-    saved[k] = up.GetReg(DabitRegisters[k], 0);
-  }
+  // What is put back is the chip's value.
+  for (int k = 0; k < 4; ++k) saved[k] = up.ChipValue(DabitRegisters[k]);
   return saved;
 }
 

@@ -52,6 +52,13 @@ int64_t WaitUntil(Clock& clock, int64_t startUs, int64_t targetUs) {
   return elapsed;
 }
 
+// The named boxes, each with an empty text.
+std::vector<std::pair<QString, QString>> Emptied(const std::vector<QString>& boxes) {
+  std::vector<std::pair<QString, QString>> texts;
+  for (const QString& b : boxes) texts.emplace_back(b, QString());
+  return texts;
+}
+
 // Why a DC phase that reached its limit logged no row.
 constexpr const char* kNoSampleCame = "the ADC stream brought no sample to measure";
 constexpr const char* kThresholdNotReached = "no sample reached the ADC threshold";
@@ -140,9 +147,7 @@ bool IqRunner::StartPhase(std::initializer_list<const ChipSetup*> setups, const 
   rows_ = clippedRows_ = 0;
   clippedParts_.clear();
   if (!SetupHolds(false)) return false;
-  std::vector<std::pair<QString, QString>> emptied;
-  for (const QString& b : boxes) emptied.emplace_back(b, QString());
-  host_.ShowTexts(emptied);
+  host_.ShowTexts(Emptied(boxes));
   return true;
 }
 
@@ -239,8 +244,7 @@ bool IqRunner::AcSample() {
     ++clippedRows_;
     for (const QString& p : parts.split(" and "))
       if (!clippedParts_.contains(p)) clippedParts_ << p;
-    std::vector<std::pair<QString, QString>> shown;
-    for (const QString& b : AcRunBoxes()) shown.emplace_back(b, QString());
+    std::vector<std::pair<QString, QString>> shown = Emptied(AcRunBoxes());
     shown.emplace_back("T_IDATA_2", FormatF(c.Result.I));
     shown.emplace_back("T_QDATA_2", FormatF(c.Result.Q));
     host_.ShowTexts(shown);

@@ -145,6 +145,11 @@ bool BoardCommands::KnowCell(int address, uint8_t field) {
   return InCellBank(address, read) == BankedExchange::Done;
 }
 
+uint8_t BoardCommands::ChipValue(int address) {
+  KnowCell(address, 0x00);
+  return address >= 0 && address < RegShadowSize ? g_.Channels[0].RegShadow[address] : 0;
+}
+
 BoardCommands::CellWrite BoardCommands::PutBits(int address, uint8_t field, uint8_t bits, int channel,
                                                 bool readBack) {
   if (channel == 0 && !KnowCell(address, field)) return CellWrite::NotSent;

@@ -61,6 +61,10 @@ public:
   // read did not come through. A RAM byte of the bank 7Fh does not select is read with
   // its own bank selected and 7Fh put back.
   bool KnowCell(int address, uint8_t field);
+  // A cell's value as the chip holds it, for a value kept to be put back later: read
+  // first when not read on this link (KnowCell); a read that did not come through
+  // leaves the shadow's.
+  uint8_t ChipValue(int address);
   // The one field write every list, panel and job uses: the bits of `field` take
   // `bits`, every other bit the chip's value (KnowCell first), then PutCell. NotSent
   // when the read before it did not come through.
